@@ -1,0 +1,38 @@
+# Compiler flags shared by every target.
+
+add_compile_options(-Wall -Wextra -Werror=format-security -Wformat=2 -ffp-contract=off -fno-fast-math)
+# GCC 12 warns wrongly about overlapping copies inside std::string assignments.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-restrict)
+endif()
+if(VT_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+# Every narrow string literal of the system is CP932, as in the game's files and on
+# screen. Source files are UTF-8; the compiler converts the literals once, here, so
+# no code converts or marks them by hand. clang has no converter: its builds (the
+# fuzz targets) keep UTF-8 literals, which changes message bytes and nothing else.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-finput-charset=UTF-8 -fexec-charset=CP932)
+  set(VT_CP932_LITERALS ON)
+else()
+  set(VT_CP932_LITERALS OFF)
+endif()
+
+if(VT_SANITIZE STREQUAL "address")
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+elseif(VT_SANITIZE STREQUAL "thread")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(NOT VT_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "VT_SANITIZE must be '', 'address' or 'thread'")
+endif()
+
+# Fuzz builds instrument all code for coverage and memory errors; the fuzz
+# programs add libFuzzer's main when they link.
+if(VT_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

@@ -1,0 +1,172 @@
+#include "platform/core/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+std::atomic<AtomicWriteStep> g_fault{AtomicWriteStep::None};
+bool FaultAt(AtomicWriteStep s) { return g_fault.load(std::memory_order_relaxed) == s; }
+
+std::string DirOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+}  // namespace
+
+void SetAtomicWriteFault(AtomicWriteStep step) { g_fault.store(step, std::memory_order_relaxed); }
+
+FileReader::~FileReader() { Close(); }
+
+bool FileReader::Open(const std::string& hostPath) {
+  Close();
+  failed_ = false;
+  fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat st;
+  if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    Close();
+    return false;
+  }
+  size_ = static_cast<uint64_t>(st.st_size);
+  pos_ = 0;
+  return true;
+}
+
+void FileReader::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  size_ = pos_ = 0;
+}
+
+size_t FileReader::Read(void* dst, size_t n) {
+  if (fd_ < 0) return 0;
+  size_t got = 0;
+  char* p = static_cast<char*>(dst);
+  while (got < n) {
+    ssize_t r = ::read(fd_, p + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      break;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  pos_ += got;
+  return got;
+}
+
+bool FileReader::ReadExact(void* dst, size_t n) { return Read(dst, n) == n; }
+
+bool FileReader::Seek(uint64_t pos) {
+  if (fd_ < 0 || pos > size_) return false;
+  if (::lseek(fd_, static_cast<off_t>(pos), SEEK_SET) < 0) return false;
+  pos_ = pos;
+  return true;
+}
+
+bool ReadWholeFile(const std::string& hostPath, std::vector<uint8_t>& out, uint64_t maxBytes) {
+  out.clear();
+  FileReader f;
+  if (!f.Open(hostPath) || f.Size() > maxBytes) return false;
+  out.resize(static_cast<size_t>(f.Size()));
+  if (!f.ReadExact(out.data(), out.size())) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool HostFileExists(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool HostDirExists(const std::string& hostPath) {
+  struct stat st;
+  return stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HostRemoveFile(const std::string& hostPath) { return ::unlink(hostPath.c_str()) == 0; }
+
+AtomicFileWriter::~AtomicFileWriter() { Abort(); }
+
+bool AtomicFileWriter::Open(const std::string& hostPath) {
+  Abort();
+  failed_ = false;
+  target_ = hostPath;
+  if (FaultAt(AtomicWriteStep::Open)) return false;
+  std::string tmpl = hostPath + ".tmpXXXXXX";
+  std::vector<char> buf(tmpl.begin(), tmpl.end());
+  buf.push_back('\0');
+  int fd = mkostemp(buf.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  // mkostemp makes the file private; a settings file should read like any other.
+  fchmod(fd, 0644);
+  fd_ = fd;
+  temp_ = buf.data();
+  return true;
+}
+
+bool AtomicFileWriter::Write(const void* src, size_t n) {
+  if (fd_ < 0 || failed_) return false;
+  if (FaultAt(AtomicWriteStep::Write)) {
+    failed_ = true;
+    return false;
+  }
+  const char* p = static_cast<const char*>(src);
+  while (n > 0) {
+    ssize_t r = ::write(fd_, p, n);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      return false;
+    }
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+bool AtomicFileWriter::Commit() {
+  if (fd_ < 0) return false;
+  if (failed_) {
+    Abort();
+    return false;
+  }
+  if (FaultAt(AtomicWriteStep::Sync) || fsync(fd_) != 0) {
+    Abort();
+    return false;
+  }
+  if (::close(fd_) != 0) {
+    fd_ = -1;
+    Abort();
+    return false;
+  }
+  fd_ = -1;
+  if (FaultAt(AtomicWriteStep::Rename) || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    Abort();
+    return false;
+  }
+  temp_.clear();
+  // The rename is durable only once the folder itself is synced.
+  int dfd = ::open(DirOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+void AtomicFileWriter::Abort() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}

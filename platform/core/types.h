@@ -1,0 +1,22 @@
+#pragma once
+// The few scalar names the system's code is written in. They carry the sizes the
+// game's files and messages assume, not any platform's headers.
+#include <cstdint>
+
+using BYTE = uint8_t;
+using WORD = uint16_t;
+using DWORD = uint32_t;
+using UINT = uint32_t;
+using BOOL = int;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+
+#ifndef TRUE
+#define TRUE 1
+#define FALSE 0
+#endif
+
+// A window of the message core (platform/window). Opaque outside it.
+struct WindowObject;
+using HWND = WindowObject*;

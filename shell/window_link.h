@@ -1,0 +1,26 @@
+#pragma once
+// The handle of the main window, and the one way every fatal error ends the run:
+// WM_CLOSE posted to it.
+#include <atomic>
+
+#include "platform/core/types.h"
+
+// Set by the main thread once the window exists, cleared from WM_DESTROY on.
+// Read from any thread.
+extern std::atomic<HWND> g_hWnd;
+
+// Publishes the window handle (or clears it with null). A close that was asked
+// for while no window existed is posted now, so a fault found during start-up
+// still ends the run.
+void SetMainWindowHandle(HWND hwnd);
+
+// Posts WM_CLOSE (0, 0) to the main window from any thread. Before the window
+// exists the request is remembered for SetMainWindowHandle; after the window is
+// gone it is dropped.
+void PostCloseToMainWindow();
+
+// True when a close was asked for before the window existed and is still
+// waiting for it.
+bool CloseIsPending();
+// Forgets a pending close (a fresh start in tests).
+void ClearPendingClose();
