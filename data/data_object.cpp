@@ -1,0 +1,405 @@
+#include "data/data_object.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "platform/core/file.h"
+#include "platform/core/path.h"
+#include "platform/core/text.h"
+#include "shell/helpers.h"
+
+int g_nDataVersion = DATA_VERSION;
+int g_nFileVersion = 0;
+
+const char* const DataPathTable[DATAPATH_COUNT] = {
+    "data\\EditConfig.dat",         "data\\GValInfo.dat",           "data\\plt\\Default.plt",
+    "data\\wplt\\Default.wplt",     "data\\database\\WorldMap.dat", "data\\database\\StartEvent.dat",
+    "data\\database\\Class.dat",    "data\\database\\Friend.dat",   "data\\database\\Enemy.dat",
+    "data\\database\\Skill.dat",    "data\\database\\Item.dat",     "data\\database\\Land.dat",
+    "data\\database\\System.dat",   "user_data\\Boot.dat",          "user_data\\Window.dat",
+};
+const char* const g_szDataFileExt[3] = {"stg", "plt", "wplt"};
+const char* const g_strSaveDataPath = "user_data\\SaveData";
+
+namespace {
+
+// Paths are at most 259 bytes; a longer one is refused rather than shortened,
+// which could name another file.
+constexpr size_t kMaxPath = 259;
+// A text passes a 5120-byte buffer on its way out.
+constexpr size_t kMaxText = 5119;
+// The largest data file read; games hold files of a few megabytes at most.
+constexpr uint64_t kMaxFileBytes = 256u << 20;
+// Written files are handed to the file layer in pieces of this size.
+constexpr size_t kWriteChunk = 64 << 10;
+
+void SwapElements(void* p, int elemSize, int count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    (void)p, (void)elemSize, (void)count;
+  } else {
+    auto* b = static_cast<uint8_t*>(p);
+    for (int i = 0; i < count; ++i, b += elemSize) std::reverse(b, b + elemSize);
+  }
+}
+
+// CP932-aware comparison that ignores the case of ASCII letters.
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    uint8_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+    if (IsSjisLead(x) && i + 1 < a.size()) {
+      if (x != y || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    if (x >= 'a' && x <= 'z') x = static_cast<uint8_t>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<uint8_t>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- DataFile
+
+DataFile::~DataFile() = default;
+
+void DataFile::MarkDamaged() {
+  damaged_ = true;
+  pos_ = bytes_.size();
+}
+
+bool DataFile::ReadBytes(void* dst, size_t n) {
+  if (damaged_ || bytes_.size() - pos_ < n) {
+    MarkDamaged();
+    if (n) std::memset(dst, 0, n);
+    return false;
+  }
+  if (n) std::memcpy(dst, bytes_.data() + pos_, n);
+  pos_ += n;
+  return true;
+}
+
+bool DataFile::ReadValues(void* dst, int elemSize, int count) {
+  if (elemSize <= 0 || count <= 0) return true;
+  size_t n = static_cast<size_t>(elemSize) * static_cast<size_t>(count);
+  if (!ReadBytes(dst, n)) return false;
+  SwapElements(dst, elemSize, count);
+  return true;
+}
+
+int DataFile::ReadInt() {
+  int32_t v;
+  ReadValues(&v, 4, 1);
+  return v;
+}
+
+double DataFile::ReadDouble() {
+  double v;
+  ReadValues(&v, 8, 1);
+  return v;
+}
+
+std::string DataFile::ReadText() {
+  int len = ReadInt();
+  if (damaged_) return std::string();
+  if (len < 1) {
+    MarkDamaged();
+    return std::string();
+  }
+  if (len == 1) return std::string();
+  if (static_cast<uint64_t>(len) > Remaining()) {
+    MarkDamaged();
+    return std::string();
+  }
+  const char* p = reinterpret_cast<const char*>(bytes_.data() + pos_);
+  pos_ += static_cast<size_t>(len);
+  return std::string(p, strnlen(p, static_cast<size_t>(len)));
+}
+
+int DataFile::ReadCount(size_t minBytesEach) {
+  int n = ReadInt();
+  if (damaged_) return 0;
+  if (n < 0 || static_cast<uint64_t>(n) > Remaining() / std::max<size_t>(minBytesEach, 1)) {
+    MarkDamaged();
+    return 0;
+  }
+  return n;
+}
+
+void DataFile::WriteBytes(const void* src, size_t n) {
+  if (!writing_ || n == 0) return;
+  const auto* p = static_cast<const uint8_t*>(src);
+  bytes_.insert(bytes_.end(), p, p + n);
+  if (writer_ && bytes_.size() >= kWriteChunk) Flush();
+}
+
+void DataFile::WriteValues(const void* src, int elemSize, int count) {
+  if (elemSize <= 0 || count <= 0) return;
+  size_t n = static_cast<size_t>(elemSize) * static_cast<size_t>(count);
+  if constexpr (std::endian::native == std::endian::little) {
+    WriteBytes(src, n);
+  } else {
+    std::vector<uint8_t> tmp(static_cast<const uint8_t*>(src), static_cast<const uint8_t*>(src) + n);
+    SwapElements(tmp.data(), elemSize, count);
+    WriteBytes(tmp.data(), n);
+  }
+}
+
+void DataFile::WriteInt(int v) {
+  int32_t x = v;
+  WriteValues(&x, 4, 1);
+}
+
+void DataFile::WriteDouble(double v) { WriteValues(&v, 8, 1); }
+
+void DataFile::WriteText(const std::string& text) {
+  WriteInt(static_cast<int>(text.size()) + 1);
+  if (text.empty()) return;
+  WriteBytes(text.data(), text.size());
+  WriteBytes("", 1);
+}
+
+bool DataFile::Flush() {
+  if (!writer_ || bytes_.empty()) return !writeFailed_;
+  if (!writer_->Write(bytes_.data(), bytes_.size())) writeFailed_ = true;
+  bytes_.clear();
+  return !writeFailed_;
+}
+
+DataFilePtr OpenDataMemoryRead(const void* data, size_t size) {
+  if (size < 4) return nullptr;
+  DataFilePtr f(new DataFile());
+  f->bytes_.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  f->version_ = f->ReadInt();
+  g_nFileVersion = f->version_;
+  return f;
+}
+
+DataFilePtr OpenDataFileRead(const char* path) {
+  std::string p = (path && *path) ? path : "err";
+  if (p.size() > kMaxPath) return nullptr;
+  std::string host;
+  if (ResolveDataPath(p, host) != PathStatus::Ok) return nullptr;
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(host, bytes, kMaxFileBytes)) return nullptr;
+  return OpenDataMemoryRead(bytes.data(), bytes.size());
+}
+
+DataFilePtr OpenDataMemoryWrite() {
+  DataFilePtr f(new DataFile());
+  f->writing_ = true;
+  f->version_ = DATA_VERSION;
+  f->WriteInt(DATA_VERSION);
+  return f;
+}
+
+DataFilePtr OpenDataFileWrite(const char* path) {
+  std::string p = (path && *path) ? path : "err";
+  if (p.size() > kMaxPath) return nullptr;
+  std::string host;
+  if (ResolveDataPathForWrite(p, host) != PathStatus::Ok) return nullptr;
+  auto writer = std::make_unique<AtomicFileWriter>();
+  if (!writer->Open(host)) return nullptr;
+  DataFilePtr f = OpenDataMemoryWrite();
+  f->writer_ = std::move(writer);
+  return f;
+}
+
+bool CloseDataFile(DataFilePtr& file) {
+  if (!file) return true;
+  if (!file->writing_) {
+    file.reset();
+    return true;
+  }
+  if (!file->writer_) {
+    file->writing_ = false;  // a memory file: keep its bytes for the caller
+    return true;
+  }
+  bool ok = file->Flush() && file->writer_->Commit();
+  if (!ok) file->writer_->Abort();
+  file.reset();
+  return ok;
+}
+
+// ---------------------------------------------------------------- DataObject
+
+void DataObject::RegisterMembers(int) { ClearMembers(); }
+
+void DataObject::ClearMembers() {
+  m_Members.clear();
+  m_Strings.clear();
+}
+
+void DataObject::AddMember(int* first, int count) {
+  m_Members.push_back({reinterpret_cast<char*>(first) - reinterpret_cast<char*>(this), 4, count});
+}
+
+void DataObject::AddMember8(double* first, int count) {
+  m_Members.push_back({reinterpret_cast<char*>(first) - reinterpret_cast<char*>(this), 8, count});
+}
+
+void DataObject::AddStrings(std::string* first, int count) {
+  for (int i = 0; i < count; ++i) m_Strings.push_back(reinterpret_cast<char*>(first + i) - reinterpret_cast<char*>(this));
+}
+
+const std::string& DataObject::Text(int i) const {
+  return *reinterpret_cast<const std::string*>(reinterpret_cast<const char*>(this) + m_Strings.at(i));
+}
+
+void DataObject::Load(DataFile& file) {
+  RegisterMembers(file.Version());
+  int n = file.ReadInt();
+  if (n < 0) file.MarkDamaged();
+  for (int i = 0; i < n && !file.Damaged(); ++i) {
+    if (i < m_Members.count()) {
+      MemberDesc m = m_Members[i];
+      file.ReadValues(Storage(m), m.nSize, m.nCount);
+      continue;
+    }
+    // A surplus member: the line and the close request of an out-of-range
+    // access, then its bytes over the first member. A record without members
+    // leaves no way to know the sizes: the rest of the file cannot be read.
+    MemberDesc m = m_Members.at(i);
+    if (m_Members.empty()) {
+      file.MarkDamaged();
+      break;
+    }
+    file.ReadValues(Storage(m), m.nSize, m.nCount);
+  }
+  int texts = file.ReadInt();
+  if (texts < 0) file.MarkDamaged();
+  for (int i = 0; i < texts && !file.Damaged(); ++i) {
+    int slot = i;
+    if (i >= m_Strings.count()) {
+      m_Strings.at(i);
+      if (m_Strings.empty()) {
+        file.MarkDamaged();
+        break;
+      }
+      slot = 0;
+    }
+    TextAt(slot) = file.ReadText();
+  }
+  if (file.Version() != DATA_VERSION) RegisterMembers(DATA_VERSION);
+}
+
+void DataObject::Save(DataFile& file) {
+  RegisterMembers(DATA_VERSION);
+  file.WriteInt(m_Members.count());
+  for (const MemberDesc& m : m_Members) file.WriteValues(Storage(m), m.nSize, m.nCount);
+  file.WriteInt(m_Strings.count());
+  for (int i = 0; i < m_Strings.count(); ++i) {
+    std::string& s = TextAt(i);
+    size_t nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    CutAtCharBoundary(s, kMaxText);
+    file.WriteText(s);
+  }
+}
+
+void DataObject::Reset() {
+  RegisterMembers(DATA_VERSION);
+  for (const MemberDesc& m : m_Members)
+    std::memset(Storage(m), 0, static_cast<size_t>(m.nSize) * static_cast<size_t>(m.nCount));
+  for (int i = 0; i < m_Strings.count(); ++i) TextAt(i).clear();
+}
+
+void DataObject::Copy(const DataObject& other) {
+  if (&other == this) return;
+  RegisterMembers(DATA_VERSION);
+  DataObject& src = const_cast<DataObject&>(other);
+  src.RegisterMembers(DATA_VERSION);
+  for (int i = 0; i < m_Members.count(); ++i) {
+    if (src.m_Members.empty()) {
+      src.m_Members.at(i);
+      break;
+    }
+    const MemberDesc& mine = m_Members[i];
+    const MemberDesc& theirs = src.m_Members.at(i);
+    size_t n = static_cast<size_t>(mine.nSize) * static_cast<size_t>(mine.nCount);
+    size_t have = static_cast<size_t>(theirs.nSize) * static_cast<size_t>(theirs.nCount);
+    std::memcpy(Storage(mine), src.Storage(theirs), std::min(n, have));
+  }
+  for (int i = 0; i < m_Strings.count(); ++i) {
+    if (src.m_Strings.empty()) {
+      src.m_Strings.at(i);
+      break;
+    }
+    TextAt(i) = *reinterpret_cast<std::string*>(reinterpret_cast<char*>(&src) + src.m_Strings.at(i));
+  }
+}
+
+void DataObject::CutCR() {
+  RegisterMembers(DATA_VERSION);
+  for (int i = 0; i < m_Strings.count(); ++i) {
+    std::string& s = TextAt(i);
+    s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
+  }
+}
+
+int DataObject::LoadFile(const char* path, int cutCR, bool* damaged) {
+  DataFilePtr f = OpenDataFileRead(path);
+  if (!f) return 0;
+  Load(*f);
+  if (cutCR) CutCR();
+  if (damaged) *damaged = f->Damaged();
+  CloseDataFile(f);
+  return 1;
+}
+
+int DataObject::SaveFile(const char* path) {
+  DataFilePtr f = OpenDataFileWrite(path);
+  if (!f) return 0;
+  Save(*f);
+  return CloseDataFile(f) ? 1 : 0;
+}
+
+int DataObject::LoadNumberedFile(const char* path, const char* ext, int cutCR) {
+  std::string base;
+  ReplaceFileExt(base, path ? path : "", ext);
+  // The folder is listed once instead of probing a thousand names; the numbers
+  // found are tried from the highest down, as the probes would find them.
+  size_t slash = std::string::npos;
+  for (size_t i = 0; i < base.size(); ++i) {
+    if (IsSjisLead(static_cast<uint8_t>(base[i]))) {
+      ++i;  // a trail byte may be 0x5C and is no separator
+      continue;
+    }
+    if (base[i] == '\\' || base[i] == '/') slash = i;
+  }
+  std::string folder = slash == std::string::npos ? std::string(".") : base.substr(0, slash);
+  std::string name = slash == std::string::npos ? base : base.substr(slash + 1);
+  std::vector<std::string> entries;
+  if (folder.empty() || !ListDataDirectory(folder, entries)) return 0;
+  bool present[1000] = {};
+  for (const std::string& e : entries) {
+    if (e.size() != name.size() + 4 || e[name.size()] != '_') continue;
+    const char* d = e.c_str() + name.size() + 1;
+    if (d[0] < '0' || d[0] > '9' || d[1] < '0' || d[1] > '9' || d[2] < '0' || d[2] > '9') continue;
+    if (!SameNameIgnoringCase(e.substr(0, name.size()), name)) continue;
+    present[(d[0] - '0') * 100 + (d[1] - '0') * 10 + (d[2] - '0')] = true;
+  }
+  for (int n = 999; n >= 0; --n) {
+    if (!present[n]) continue;
+    std::string numbered;
+    FormatString(numbered, "%s_%d%d%d", base.c_str(), n / 100, n / 10 % 10, n % 10);
+    if (LoadFile(numbered.c_str(), cutCR)) return 1;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------- lists
+
+void ReadIntList(DataFile& file, Vector<int>& list) {
+  int n = file.ReadCount(4);
+  list.resize(static_cast<size_t>(n));
+  if (n > 0) file.ReadValues(list.data(), 4, n);
+}
+
+void WriteIntList(DataFile& file, const Vector<int>& list) {
+  file.WriteInt(list.count());
+  file.WriteValues(list.data(), 4, list.count());
+}

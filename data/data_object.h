@@ -1,0 +1,290 @@
+#pragma once
+// The record format shared by every data and save file of the runtime, and
+// `DataObject`, the base of every persistent record.
+//
+// A file starts with an int32 version word. A record is: int32 N, then the N
+// plain members' bytes (little-endian, each elemSize x count bytes, in
+// registration order); int32 M, then M texts (int32 L = length + 1, then the
+// text and its NUL unless L is 1); then whatever its class writes itself
+// (lists as an int32 count and the elements, fixed sub-records back to back).
+//
+// Files are untrusted. The reader bounds every count and text length by the
+// bytes left, so nothing is allocated beyond what the file can fill; a read
+// past the end yields zeros ("" for a text) and marks the file damaged, and
+// from then on every read yields zeros. Loaders carry on and finish; callers
+// that must reject damaged files (saves) ask `DataFile::Damaged`.
+//
+// One file is read or written by one thread at a time.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shell/vector.h"
+
+class AtomicFileWriter;
+
+// The version word this runtime writes, and the layout every record registers
+// when it is reset, copied or saved.
+constexpr int DATA_VERSION = 410;
+extern int g_nDataVersion;
+// The version word of the file opened last by OpenDataFileRead. A mirror for
+// reading only: loaders take the version from the file they read
+// (`DataFile::Version`).
+extern int g_nFileVersion;
+
+// Rows of DataPathTable.
+enum DATAPATH {
+  DATAPATH_EDITCONFIG,
+  DATAPATH_GVALINFO,
+  DATAPATH_DEFAULT_PLT,
+  DATAPATH_DEFAULT_WPLT,
+  DATAPATH_WORLDMAP,
+  DATAPATH_STARTEVENT,
+  DATAPATH_CLASS,
+  DATAPATH_FRIEND,
+  DATAPATH_ENEMY,
+  DATAPATH_SKILL,
+  DATAPATH_ITEM,
+  DATAPATH_LAND,
+  DATAPATH_SYSTEM,
+  DATAPATH_BOOT,
+  DATAPATH_WINDOW,
+  DATAPATH_COUNT
+};
+extern const char* const DataPathTable[DATAPATH_COUNT];
+// "stg", "plt", "wplt"; only "stg" (stage files) is used.
+extern const char* const g_szDataFileExt[3];
+// "user_data\SaveData": the slot number and ".dat" are appended.
+extern const char* const g_strSaveDataPath;
+
+// An open data file, for reading or for writing.
+class DataFile {
+ public:
+  ~DataFile();
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+  // The version word read at the head of the file (410 for a file being written).
+  int Version() const { return version_; }
+  bool IsWriting() const { return writing_; }
+
+  // --- reading ---
+  // True once a read went past the end, a count or length was impossible, or the
+  // structure broke. Sticky.
+  bool Damaged() const { return damaged_; }
+  void MarkDamaged();
+  uint64_t Remaining() const { return damaged_ ? 0 : bytes_.size() - pos_; }
+
+  // All n bytes, or n zero bytes and the file damaged. False on damage.
+  bool ReadBytes(void* dst, size_t n);
+  // n elements of elemSize (4 or 8) bytes, little-endian in the file.
+  bool ReadValues(void* dst, int elemSize, int count);
+  int ReadInt();
+  double ReadDouble();
+  // A text; L below 1 reads as "" (and marks the file damaged: no writer
+  // produces it), L beyond the bytes left reads as "" and damages the file.
+  std::string ReadText();
+  // An int32 list count. A negative count, or one whose elements cannot fit in
+  // the bytes left at minBytesEach bytes each, marks the file damaged and reads
+  // as 0.
+  int ReadCount(size_t minBytesEach);
+
+  // --- writing ---
+  // Failures are remembered and reported by CloseDataFile.
+  void WriteBytes(const void* src, size_t n);
+  void WriteValues(const void* src, int elemSize, int count);
+  void WriteInt(int v);
+  void WriteDouble(double v);
+  // L = length + 1, then the bytes and a NUL unless the text is empty.
+  void WriteText(const std::string& text);
+
+  // The bytes of a file written to memory (OpenDataMemoryWrite), after close.
+  const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+ private:
+  friend std::unique_ptr<DataFile> OpenDataFileRead(const char* path);
+  friend std::unique_ptr<DataFile> OpenDataMemoryRead(const void* data, size_t size);
+  friend std::unique_ptr<DataFile> OpenDataFileWrite(const char* path);
+  friend std::unique_ptr<DataFile> OpenDataMemoryWrite();
+  friend bool CloseDataFile(std::unique_ptr<DataFile>& file);
+  DataFile() = default;
+  bool Flush();
+
+  bool writing_ = false;
+  bool damaged_ = false;
+  bool writeFailed_ = false;
+  int version_ = 0;
+  size_t pos_ = 0;
+  std::vector<uint8_t> bytes_;  // the whole file when reading; pending bytes when writing
+  std::unique_ptr<AtomicFileWriter> writer_;  // null for memory files
+};
+using DataFilePtr = std::unique_ptr<DataFile>;
+
+// Opens a data path (CP932, '\' separators, under the game folder) and reads its
+// version word into the file and g_nFileVersion. A missing or empty path opens
+// "err". None when the path is 260 bytes or longer, refused, missing, not
+// readable, or shorter than its version word.
+DataFilePtr OpenDataFileRead(const char* path);
+// The same over bytes in memory (tests, fuzzing, tools).
+DataFilePtr OpenDataMemoryRead(const void* data, size_t size);
+// Opens a data path for writing and writes the version word 410. The bytes go
+// to a temporary file beside the target; the target is replaced only by a
+// successful CloseDataFile. None when the folder does not exist or the file
+// cannot be created.
+DataFilePtr OpenDataFileWrite(const char* path);
+// A file written to memory; its bytes stay readable after CloseDataFile.
+DataFilePtr OpenDataMemoryWrite();
+// Closes the file (nothing for none). For a file being written: flushes, syncs
+// and renames over the target, and returns false (the old file untouched) when
+// any write or step failed. A written file dropped without closing is
+// abandoned. The pointer is null afterwards, except for a memory file written,
+// which stays for its Bytes().
+bool CloseDataFile(DataFilePtr& file);
+
+// One plain member: where it lies in its record, element size (4 or 8) and
+// element count. The place is an offset inside the record, so a registration
+// stays right when the record is copied or moved.
+struct MemberDesc {
+  ptrdiff_t nOffset;
+  int nSize;
+  int nCount;
+};
+
+class DataObject {
+ public:
+  DataObject() = default;
+  DataObject(const DataObject&) = default;
+  DataObject& operator=(const DataObject&) = default;
+
+  // Rebuilds both member lists for a file version: ClearMembers, then AddMember,
+  // AddMember8 and AddStrings in file order, each gated member only when the
+  // version passes its gate. The base registers nothing.
+  virtual void RegisterMembers(int version);
+  // Reads one record: registration for the file's version, N and the plain
+  // members, M and the texts, then (for any other version than 410) the 410
+  // registration again. Overrides call this first, then read their own data.
+  // Members the file does not hold keep their values. Surplus members or texts
+  // are reported through Vector's out-of-range line and read over the first
+  // member (or text) of the record.
+  virtual void Load(DataFile& file);
+  // Writes one record in the 410 layout. Overrides validate first where their
+  // record says so, call this, then write their own data. A text is cut at its
+  // first NUL and to 5119 bytes on a character boundary, and the cut text is
+  // kept in the member.
+  virtual void Save(DataFile& file);
+
+  // The 410 registration, every plain member zero bytes and every text "".
+  // Lists are not touched.
+  void Reset();
+  // Both records registered at 410; each plain member's bytes and each text
+  // copied from `other`'s member at the same position (positions `other` lacks
+  // are reported through Vector's out-of-range line).
+  void Copy(const DataObject& other);
+  // Removes every carriage return from the record's own texts.
+  void CutCR();
+  // OpenDataFileRead, Load, CutCR when cutCR is not 0, close. 1 when the file
+  // opened (a short or damaged file still gives 1; `damaged` tells when given).
+  int LoadFile(const char* path, int cutCR, bool* damaged = nullptr);
+  // OpenDataFileWrite, Save, CloseDataFile: 1 only when everything was written
+  // and the file replaced; the old file is untouched otherwise.
+  int SaveFile(const char* path);
+  // `path` with its extension replaced by `ext` (kept when it has no '.'), then
+  // "_NNN": loads the existing numbered file with the highest number (999 down
+  // to 000) that LoadFile opens. 0 when there is none.
+  int LoadNumberedFile(const char* path, const char* ext, int cutCR);
+
+  // The registration as it stands (for tools that print records).
+  const Vector<MemberDesc>& Members() const { return m_Members; }
+  const void* MemberData(const MemberDesc& m) const { return reinterpret_cast<const char*>(this) + m.nOffset; }
+  int TextCount() const { return m_Strings.count(); }
+  const std::string& Text(int i) const;
+
+ protected:
+  ~DataObject() = default;
+  void ClearMembers();
+  void AddMember(int* first, int count);
+  void AddMember8(double* first, int count);
+  void AddStrings(std::string* first, int count);
+
+ private:
+  void* Storage(const MemberDesc& m) { return reinterpret_cast<char*>(this) + m.nOffset; }
+  std::string& TextAt(int i) { return *reinterpret_cast<std::string*>(reinterpret_cast<char*>(this) + m_Strings[i]); }
+  Vector<MemberDesc> m_Members;
+  Vector<ptrdiff_t> m_Strings;
+};
+
+// A run-time pointer held by a record (a unit's attached event, and the like).
+// It is never a member of the file (its slot there is an int32 placeholder
+// written as 0) and a copy of the record starts without it, so no copy points at
+// what its original was linked to. Moving a record keeps it.
+template <class T>
+class RunTimeLink {
+ public:
+  RunTimeLink() = default;
+  RunTimeLink(const RunTimeLink&) {}
+  RunTimeLink& operator=(const RunTimeLink&) {
+    p_ = nullptr;
+    return *this;
+  }
+  RunTimeLink(RunTimeLink&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+  RunTimeLink& operator=(RunTimeLink&& o) noexcept {
+    p_ = o.p_;
+    o.p_ = nullptr;
+    return *this;
+  }
+  RunTimeLink& operator=(T* p) {
+    p_ = p;
+    return *this;
+  }
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
+};
+
+// Lists inside a record's own data.
+// An int32 count and that many int32; the list is resized (entries kept).
+void ReadIntList(DataFile& file, Vector<int>& list);
+void WriteIntList(DataFile& file, const Vector<int>& list);
+
+// The list pattern: an int32 count, the list resized to it with copies of the
+// prototype (entries already there keep their values), then Load on each.
+// minBytesEach is the least a record of the element class takes in a file.
+template <class T>
+void ReadRecordList(DataFile& file, Vector<T>& list, const T& prototype, size_t minBytesEach = 8) {
+  int n = file.ReadCount(minBytesEach);
+  list.resize(static_cast<size_t>(n), prototype);
+  for (T& e : list) e.Load(file);
+}
+template <class T>
+void WriteRecordList(DataFile& file, Vector<T>& list) {
+  file.WriteInt(list.count());
+  for (T& e : list) e.Save(file);
+}
+
+// A database table file: the version word, an int32 count, then the records.
+// `table` is resized with copies of the prototype and each record loaded; then,
+// with cutCR, CutCR on each. False when the file cannot be opened.
+template <class T>
+bool LoadTable(const char* path, Vector<T>& table, const T& prototype, size_t minBytesEach = 8, bool* damaged = nullptr) {
+  DataFilePtr f = OpenDataFileRead(path);
+  if (!f) return false;
+  ReadRecordList(*f, table, prototype, minBytesEach);
+  for (T& e : table) e.CutCR();
+  if (damaged) *damaged = f->Damaged();
+  CloseDataFile(f);
+  return true;
+}
+// Writes a table file in the 410 layout (fixtures and tools; the runtime never
+// writes its databases). True when the file was written and replaced.
+template <class T>
+bool SaveTable(const char* path, Vector<T>& table) {
+  DataFilePtr f = OpenDataFileWrite(path);
+  if (!f) return false;
+  WriteRecordList(*f, table);
+  return CloseDataFile(f);
+}
