@@ -4,9 +4,9 @@
 #include <bit>
 #include <cstring>
 
+#include "data/stage_file.h"
 #include "platform/core/file.h"
 #include "platform/core/path.h"
-#include "platform/core/text.h"
 #include "shell/helpers.h"
 
 int g_nDataVersion = DATA_VERSION;
@@ -41,23 +41,6 @@ void SwapElements(void* p, int elemSize, int count) {
     auto* b = static_cast<uint8_t*>(p);
     for (int i = 0; i < count; ++i, b += elemSize) std::reverse(b, b + elemSize);
   }
-}
-
-// CP932-aware comparison that ignores the case of ASCII letters.
-bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    uint8_t x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
-    if (IsSjisLead(x) && i + 1 < a.size()) {
-      if (x != y || a[i + 1] != b[i + 1]) return false;
-      ++i;
-      continue;
-    }
-    if (x >= 'a' && x <= 'z') x = static_cast<uint8_t>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<uint8_t>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -358,36 +341,10 @@ int DataObject::SaveFile(const char* path) {
 }
 
 int DataObject::LoadNumberedFile(const char* path, const char* ext, int cutCR) {
-  std::string base;
-  ReplaceFileExt(base, path ? path : "", ext);
-  // The folder is listed once instead of probing a thousand names; the numbers
-  // found are tried from the highest down, as the probes would find them.
-  size_t slash = std::string::npos;
-  for (size_t i = 0; i < base.size(); ++i) {
-    if (IsSjisLead(static_cast<uint8_t>(base[i]))) {
-      ++i;  // a trail byte may be 0x5C and is no separator
-      continue;
-    }
-    if (base[i] == '\\' || base[i] == '/') slash = i;
-  }
-  std::string folder = slash == std::string::npos ? std::string(".") : base.substr(0, slash);
-  std::string name = slash == std::string::npos ? base : base.substr(slash + 1);
-  std::vector<std::string> entries;
-  if (folder.empty() || !ListDataDirectory(folder, entries)) return 0;
-  bool present[1000] = {};
-  for (const std::string& e : entries) {
-    if (e.size() != name.size() + 4 || e[name.size()] != '_') continue;
-    const char* d = e.c_str() + name.size() + 1;
-    if (d[0] < '0' || d[0] > '9' || d[1] < '0' || d[1] > '9' || d[2] < '0' || d[2] > '9') continue;
-    if (!SameNameIgnoringCase(e.substr(0, name.size()), name)) continue;
-    present[(d[0] - '0') * 100 + (d[1] - '0') * 10 + (d[2] - '0')] = true;
-  }
-  for (int n = 999; n >= 0; --n) {
-    if (!present[n]) continue;
-    std::string numbered;
-    FormatString(numbered, "%s_%d%d%d", base.c_str(), n / 100, n / 10 % 10, n % 10);
-    if (LoadFile(numbered.c_str(), cutCR)) return 1;
-  }
+  std::vector<std::string> names;
+  ListNumberedFiles(path ? path : "", ext, names);
+  for (const std::string& name : names)
+    if (LoadFile(name.c_str(), cutCR)) return 1;
   return 0;
 }
 
