@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev libvorbis-dev libpng-dev
   googletest libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic timgm6mb-soundfont
+  libx11-dev xvfb xauth
   clang libclang-rt-14-dev
 )
 
