@@ -9,6 +9,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic timgm6mb-soundfont
   libx11-dev xvfb xauth
+  alsa-utils
   clang libclang-rt-14-dev
 )
 

@@ -127,14 +127,15 @@ SoundBuffer* SoundDeviceCreatePrimaryBuffer(SoundDevice* dev) {
 
 bool SoundBufferSetFormat(SoundBuffer* primary, const WAVEFORMATEX&) { return primary && !primary->samples; }
 
+bool SoundFormatAccepted(const WAVEFORMATEX& fmt, DWORD bytes) {
+  return fmt.wFormatTag == WAVE_FORMAT_PCM && (fmt.nChannels == 1 || fmt.nChannels == 2) &&
+         (fmt.wBitsPerSample == 8 || fmt.wBitsPerSample == 16) &&
+         fmt.nBlockAlign == fmt.nChannels * fmt.wBitsPerSample / 8 && fmt.nSamplesPerSec >= 100 &&
+         fmt.nSamplesPerSec <= 200000 && bytes >= 4 && bytes < 0x10000000u;
+}
+
 SoundBuffer* SoundDeviceCreateBuffer(SoundDevice* dev, const WAVEFORMATEX& fmt, const void* pcm, DWORD bytes) {
-  if (!dev || !pcm) return nullptr;
-  if (fmt.wFormatTag != WAVE_FORMAT_PCM) return nullptr;
-  if (fmt.nChannels != 1 && fmt.nChannels != 2) return nullptr;
-  if (fmt.wBitsPerSample != 8 && fmt.wBitsPerSample != 16) return nullptr;
-  if (fmt.nBlockAlign != fmt.nChannels * fmt.wBitsPerSample / 8) return nullptr;
-  if (fmt.nSamplesPerSec < 100 || fmt.nSamplesPerSec > 200000) return nullptr;
-  if (bytes < 4 || bytes >= 0x10000000u) return nullptr;
+  if (!dev || !pcm || !SoundFormatAccepted(fmt, bytes)) return nullptr;
 
   auto s = std::make_shared<SoundSamples>();
   s->channels = fmt.nChannels;

@@ -52,11 +52,13 @@ void SoundDeviceRelease(SoundDevice* dev);
 SoundBuffer* SoundDeviceCreatePrimaryBuffer(SoundDevice* dev);
 bool SoundBufferSetFormat(SoundBuffer* primary, const WAVEFORMATEX& fmt);
 
-// A static buffer holding `bytes` bytes of PCM in `fmt`, copied in. Refused
-// (null) unless the tag is PCM, 1 or 2 channels of 8 or 16 bits, nBlockAlign
-// is channels x bits / 8, the rate lies in 100..200000 and bytes is at least
-// 4 and below 0x10000000; the size is rounded down to whole frames. Stopped,
-// at position 0, volume 0.
+// True when a buffer can hold `bytes` bytes in `fmt`: the tag is PCM, 1 or 2
+// channels of 8 or 16 bits, nBlockAlign is channels x bits / 8, the rate lies
+// in 100..200000 and bytes is at least 4 and below 0x10000000.
+bool SoundFormatAccepted(const WAVEFORMATEX& fmt, DWORD bytes);
+// A static buffer holding `bytes` bytes of PCM in `fmt`, copied in; null unless
+// SoundFormatAccepted. The size is rounded down to whole frames. Stopped, at
+// position 0, volume 0.
 SoundBuffer* SoundDeviceCreateBuffer(SoundDevice* dev, const WAVEFORMATEX& fmt, const void* pcm, DWORD bytes);
 // A new buffer sharing src's samples: stopped at position 0, with src's
 // volume. Null for a primary buffer, a null source or a released device.
