@@ -24,7 +24,8 @@ TEST(AudioMixerThread, SourcesAddedAndRemovedWhileRendering) {
   std::atomic<bool> stop{false};
   std::thread render([&] {
     std::vector<float> out(2 * 128);
-    while (!stop.load()) MixerPull(out.data(), 128);
+    // Renders at least a few blocks however the threads are scheduled.
+    for (int n = 0; n < 16 || !stop.load(); ++n) MixerPull(out.data(), 128);
   });
   for (int i = 0; i < 2000; ++i) {
     auto* s = new CountingSource;

@@ -22,7 +22,8 @@ TEST(SoundBufferThread, TwoThreadsPlayWhileTheMixerRenders) {
   std::atomic<bool> stop{false};
   std::thread audio([&] {
     std::vector<float> out(2 * 256);
-    while (!stop.load()) MixerPull(out.data(), 256);
+    // Renders at least a few blocks however the threads are scheduled.
+    for (int n = 0; n < 16 || !stop.load(); ++n) MixerPull(out.data(), 256);
   });
   auto player = [&](int volume) {
     SoundBuffer* own = SoundDeviceDuplicateBuffer(dev, shared);
