@@ -1,22 +1,75 @@
 #include "platform/window/msgbox.h"
 
+#include <SDL.h>
+
+#include <atomic>
 #include <cstdio>
 #include <deque>
 #include <mutex>
 
+#include "platform/core/host.h"
 #include "platform/core/text.h"
+#include "platform/window/pump.h"
 
 namespace {
 std::mutex g_lock;
 std::vector<RecordedBox> g_record;
 std::deque<int> g_answers;
-bool g_forceHeadless = true;
+// -1: follow PlatformHeadless; 0 or 1: forced.
+std::atomic<int> g_forced{-1};
+std::atomic<BoxWindowFn> g_boxWindow{nullptr};
+
+bool IsYesNo(UINT type) { return (type & 0x0F) == MB_YESNO; }
+
+int RecordBox(const char* text, const char* caption, UINT type) {
+  std::lock_guard<std::mutex> hold(g_lock);
+  g_record.push_back(RecordedBox{text, caption, type});
+  if (!g_answers.empty()) {
+    int a = g_answers.front();
+    g_answers.pop_front();
+    return a;
+  }
+  return IsYesNo(type) ? IDYES : IDOK;
+}
+
+int ShowSdlBox(const char* text, const char* caption, UINT type) {
+  std::string t = Cp932ToUtf8Lossy(text);
+  std::string c = Cp932ToUtf8Lossy(caption);
+  static const SDL_MessageBoxButtonData kOk[] = {
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"}};
+  // SDL takes UTF-8: はい, いいえ.
+  static const char8_t kYes[] = u8"\u306f\u3044";
+  static const char8_t kNo[] = u8"\u3044\u3044\u3048";
+  static const SDL_MessageBoxButtonData kYesNo[] = {
+      {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, reinterpret_cast<const char*>(kNo)},
+      {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, reinterpret_cast<const char*>(kYes)}};
+  SDL_MessageBoxData data{};
+  data.flags = (type & MB_ICONHAND) ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+  SDL_Window* parent = MainSdlWindow();
+  if (parent && (SDL_GetWindowFlags(parent) & SDL_WINDOW_SHOWN)) data.window = parent;
+  data.title = c.c_str();
+  data.message = t.c_str();
+  data.numbuttons = IsYesNo(type) ? 2 : 1;
+  data.buttons = IsYesNo(type) ? kYesNo : kOk;
+  int pressed = 0;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed <= 0) {
+    std::fprintf(stderr, "vellumtide: message box not shown: %s\n", SDL_GetError());
+    return IsYesNo(type) ? IDNO : IDOK;
+  }
+  return pressed;
+}
+
+int ShowBox(const char* text, const char* caption, UINT type) {
+  if (BoxWindowFn fn = g_boxWindow.load()) {
+    int r = fn(text, caption, type);
+    if (r != 0) return r;
+  }
+  return ShowSdlBox(text, caption, type);
+}
+
 }  // namespace
 
-void MessageBoxSetHeadless(bool headless) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_forceHeadless = headless;
-}
+void MessageBoxSetHeadless(bool headless) { g_forced.store(headless ? 1 : 0); }
 
 std::vector<RecordedBox> MessageBoxTakeRecord() {
   std::lock_guard<std::mutex> hold(g_lock);
@@ -30,16 +83,15 @@ void MessageBoxQueueAnswer(int answer) {
   g_answers.push_back(answer);
 }
 
+void SetBoxWindow(BoxWindowFn fn) { g_boxWindow.store(fn); }
+
 int PlatformMessageBox(const char* text, const char* caption, UINT type) {
   const char* t = text ? text : "";
   const char* c = caption ? caption : "";
   std::fprintf(stderr, "[%s] %s\n", Cp932ToUtf8Lossy(c).c_str(), Cp932ToUtf8Lossy(t).c_str());
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_record.push_back(RecordedBox{t, c, type});
-  if (!g_answers.empty()) {
-    int a = g_answers.front();
-    g_answers.pop_front();
-    return a;
-  }
-  return (type & 0x0F) == MB_YESNO ? IDYES : IDOK;
+  int forced = g_forced.load();
+  if (forced == 1 || (forced < 0 && PlatformHeadless())) return RecordBox(t, c, type);
+  int answer = 0;
+  if (!RunOnMainThread([&] { answer = ShowBox(t, c, type); })) answer = ShowBox(t, c, type);
+  return answer;
 }

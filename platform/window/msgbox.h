@@ -1,10 +1,14 @@
 #pragma once
 // Message boxes.
 //
-// Any thread may show a box, before or after the main window exists. Every box
-// also writes one line to stderr, so that a box nobody can see still leaves a
-// trace. Headless (VELLUMTIDE_HEADLESS=1, or no display) boxes are recorded and
-// answered from a script instead of shown.
+// Any thread may show a box, before or after the main window exists; the call
+// returns when the box is closed. Every box also writes one line to stderr, so
+// a box nobody can see still leaves a trace. Headless (PlatformHeadless, or
+// forced by MessageBoxSetHeadless) boxes are recorded and answered from a
+// script instead of shown. With a display the box is shown by the main thread:
+// a box asked for on another thread is handed to it as a sent request (and
+// shown on the asking thread while there is no main window). While a box is up
+// the main thread serves sent messages but dispatches no posted one.
 #include <string>
 #include <vector>
 
@@ -17,7 +21,8 @@ constexpr int IDOK = 1;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// Text and caption are CP932. Returns IDOK, IDYES or IDNO.
+// Text and caption are CP932. Returns IDOK, IDYES or IDNO. A box that cannot
+// be shown at all answers IDOK, or IDNO for a Yes/No box.
 int PlatformMessageBox(const char* text, const char* caption, UINT type);
 
 // A box as the headless sink recorded it (CP932 texts).
@@ -32,3 +37,10 @@ struct RecordedBox {
 void MessageBoxSetHeadless(bool headless);
 std::vector<RecordedBox> MessageBoxTakeRecord();
 void MessageBoxQueueAnswer(int answer);
+
+// Platform-internal: the platform's own box window (Japanese text drawn with
+// the game's font) installs itself here. It runs on the main thread, keeps its
+// modal loop with ModalPumpStep (pump.h), and returns the answer, or 0 when it
+// cannot show the box, in which case SDL's box is shown. Null: SDL's box only.
+using BoxWindowFn = int (*)(const char* text, const char* caption, UINT type);
+void SetBoxWindow(BoxWindowFn fn);
