@@ -439,6 +439,17 @@ void ModalPumpStep(DWORD timeoutMs) {
   ServeSent(q);
 }
 
+void ModalPass() {
+  ThreadQueue& q = CurrentQueue();
+  ServeSent(q);
+  Core& c = C();
+  {
+    std::lock_guard<std::mutex> hold(c.lock);
+    if (!IsMainThread(c, q)) return;
+  }
+  RunPumpPassHooks();
+}
+
 void WakeThread(DWORD threadId) {
   Core& c = C();
   const PumpBackend* wake = nullptr;

@@ -9,7 +9,9 @@
 
 #include "platform/core/host.h"
 #include "platform/core/text.h"
+#include "platform/window/box_window.h"
 #include "platform/window/pump.h"
+#include "platform/window/widget_window.h"
 
 namespace {
 std::mutex g_lock;
@@ -17,7 +19,16 @@ std::vector<RecordedBox> g_record;
 std::deque<int> g_answers;
 // -1: follow PlatformHeadless; 0 or 1: forced.
 std::atomic<int> g_forced{-1};
-std::atomic<BoxWindowFn> g_boxWindow{nullptr};
+
+// The platform's own box window, Japanese text drawn with the game's font. Its
+// modal loop takes SDL's events itself and serves sent messages each round.
+int OwnBoxWindow(const char* text, const char* caption, UINT type) {
+  WidgetSetModalPassHook(ModalPass);
+  int answer = 0;
+  return BoxShow(text, caption, type, &answer) ? answer : 0;
+}
+
+std::atomic<BoxWindowFn> g_boxWindow{OwnBoxWindow};
 
 bool IsYesNo(UINT type) { return (type & 0x0F) == MB_YESNO; }
 
@@ -83,7 +94,7 @@ void MessageBoxQueueAnswer(int answer) {
   g_answers.push_back(answer);
 }
 
-void SetBoxWindow(BoxWindowFn fn) { g_boxWindow.store(fn); }
+void SetBoxWindow(BoxWindowFn fn) { g_boxWindow.store(fn ? fn : OwnBoxWindow); }
 
 int PlatformMessageBox(const char* text, const char* caption, UINT type) {
   const char* t = text ? text : "";

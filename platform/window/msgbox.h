@@ -38,9 +38,10 @@ void MessageBoxSetHeadless(bool headless);
 std::vector<RecordedBox> MessageBoxTakeRecord();
 void MessageBoxQueueAnswer(int answer);
 
-// Platform-internal: the platform's own box window (Japanese text drawn with
-// the game's font) installs itself here. It runs on the main thread, keeps its
-// modal loop with ModalPumpStep (pump.h), and returns the answer, or 0 when it
-// cannot show the box, in which case SDL's box is shown. Null: SDL's box only.
+// Platform-internal: the box window that shows a box with a display, on the
+// main thread. It returns the answer, or 0 when it cannot show the box; SDL's
+// box is shown then. The default (null) is the platform's own box window
+// (box_window.h), whose Japanese text does not depend on the desktop's fonts;
+// tests put a fake in its place.
 using BoxWindowFn = int (*)(const char* text, const char* caption, UINT type);
 void SetBoxWindow(BoxWindowFn fn);

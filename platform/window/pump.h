@@ -50,6 +50,11 @@ void WakeMainThread();
 // dispatched here: a WM_CLOSE posted meanwhile waits for the pump.
 void ModalPumpStep(DWORD timeoutMs);
 
+// The same for a modal loop that takes the window-system events itself: serves
+// sent messages and runs the pass hooks, without waiting or touching SDL's
+// event queue.
+void ModalPass();
+
 // Runs fn on the main thread as a sent request and returns when it has run
 // (directly when called there). False, without running fn, when there is no
 // main thread to run it: the caller then runs it itself.
