@@ -10,6 +10,7 @@
 #include "platform/core/host.h"
 #include "platform/input/input_devices.h"
 #include "platform/input/input_feed.h"
+#include "platform/window/pump.h"
 
 namespace {
 
@@ -104,6 +105,7 @@ bool InputDevicesOpen() {
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     g_joystickInit = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
   }
+  AddPumpEventHook(InputHandleSdlEvent);
   const std::string script = PlatformSetting("VELLUMTIDE_INPUT");
   if (script.empty()) return true;
   std::vector<uint8_t> bytes;
@@ -115,6 +117,7 @@ bool InputDevicesOpen() {
 }
 
 void InputDevicesClose() {
+  RemovePumpEventHook(InputHandleSdlEvent);
   for (int i = 0; i < 8; ++i) {
     if (g_open[i].joy) SDL_JoystickClose(g_open[i].joy);
     g_open[i] = OpenPad{};
