@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev libvorbis-dev libpng-dev
   googletest libgtest-dev libbenchmark-dev
-  fonts-ipafont-gothic timgm6mb-soundfont
+  fonts-ipafont-gothic timgm6mb-soundfont planetblupi-music-midi
   libx11-dev xvfb xauth
   alsa-utils
   clang libclang-rt-14-dev

@@ -16,6 +16,7 @@
 // and Fill are serialised by the stream's lock. Close ends the feeder thread
 // before it releases anything.
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
@@ -79,9 +80,9 @@ class MidiStream {
 
   // 0 stopped, 1 playing, 2 paused.
   int State();
-  // Tests: waits (up to timeoutMs of real time) until the feeder thread has
-  // handled every message the device has sent it; false on time-out.
-  bool WaitFeederIdle(int timeoutMs);
+  // Tests: waits until the feeder thread has handled every message the device
+  // has sent it.
+  void WaitFeederIdle();
 
   static constexpr int kBufferCount = 2;
   static constexpr int kBufferSize = 24000;
@@ -120,6 +121,8 @@ class MidiStream {
   std::atomic<WPARAM> m_Epoch{0};
   std::atomic<int> m_nPosted{0};
   std::atomic<int> m_nHandled{0};
+  std::mutex m_IdleLock;
+  std::condition_variable m_IdleChanged;
 };
 
 // The feeder thread's body: serves the device's messages until WM_QUIT.

@@ -8,6 +8,7 @@
 
 namespace {
 std::atomic<CreateVoxFn> g_voxFactory{nullptr};
+std::atomic<const char*> g_voxLibrary{kVoxLibraryName};
 }  // namespace
 
 // A player as a source of the mixer.
@@ -31,11 +32,12 @@ VoxLoader::VoxLoader() = default;
 VoxLoader::~VoxLoader() { Release(); }
 
 void VoxLoader::UseFactory(CreateVoxFn create) { g_voxFactory.store(create); }
+void VoxLoader::UseLibraryName(const char* fileName) { g_voxLibrary.store(fileName ? fileName : kVoxLibraryName); }
 
 bool VoxLoader::Init() {
   m_pCreateVox = g_voxFactory.load();
   if (!m_pCreateVox) {
-    if (!m_hLib) m_hLib = LoadLibraryBesideExecutable(kVoxLibraryName);
+    if (!m_hLib) m_hLib = LoadLibraryBesideExecutable(g_voxLibrary.load());
     m_pCreateVox = reinterpret_cast<CreateVoxFn>(GetProcAddress(m_hLib, "CreateVox"));
   }
   if (!m_pCreateVox) {

@@ -41,8 +41,9 @@ class VoxLoader {
   Vox* PlayerAt(int index) const;
 
   // Tests: Init takes CreateVox from `create` in place of the library (null:
-  // the library again).
+  // the library again), or looks for the library under another file name.
   static void UseFactory(CreateVoxFn create);
+  static void UseLibraryName(const char* fileName);
 
  private:
   class Source;

@@ -47,6 +47,8 @@ class FluidRenderer : public MidiRenderer {
  public:
   explicit FluidRenderer(std::unique_ptr<FluidCore> core) : core_(std::move(core)) {}
   ~FluidRenderer() override {
+    // The next song starts with no voice and no controller of this one.
+    fluid_synth_all_sounds_off(core_->synth, -1);
     fluid_synth_system_reset(core_->synth);
     std::lock_guard<std::mutex> hold(g_idleLock);
     if (!g_idle) g_idle = std::move(core_);

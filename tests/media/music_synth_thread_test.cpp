@@ -1,0 +1,75 @@
+// The whole road with real renderers: General MIDI files through FluidSynth and
+// an Ogg file through the Ogg library, mixed in pull mode.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "media/music/bgm.h"
+#include "platform/audio/mixer.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
+#include "vox/ogg_encode.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+double Rms(const std::vector<float>& v) {
+  double sum = 0;
+  for (float f : v) sum += static_cast<double>(f) * f;
+  return v.empty() ? 0 : std::sqrt(sum / static_cast<double>(v.size()));
+}
+
+class RealRenderers : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(MixerOpen(MixerMode::Pull, kRate), MixerMode::Pull); }
+  void TearDown() override { MixerClose(); }
+  // Pulls `frames` frames, letting the MIDI feeder keep up with every block.
+  std::vector<float> Pull(int frames, MidiStream* s) {
+    std::vector<float> all, block(2 * 1024);
+    for (int done = 0; done < frames; done += 1024) {
+      MixerPull(block.data(), 1024);
+      if (s) s->WaitFeederIdle();
+      all.insert(all.end(), block.begin(), block.end());
+    }
+    return all;
+  }
+  Watchdog dog_{120};
+  TempGameDir dir_;
+};
+
+}  // namespace
+
+TEST_F(RealRenderers, GeneralMidiFilesSoundThroughTheSynthesiser) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator("/usr/share/planetblupi/music"))
+    if (e.path().extension() == ".mid") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 10u) << "the planetblupi-music-midi package is missing";
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.string());
+    std::filesystem::copy_file(f, dir_.path() + "/song.mid", std::filesystem::copy_options::overwrite_existing);
+    MidiStream s("song.mid");
+    ASSERT_TRUE(s.HasImage());
+    s.Restart();
+    std::vector<float> out = Pull(3 * kRate, &s);
+    EXPECT_GT(Rms(out), 0.003);
+    s.Stop(false);
+    s.Close();
+  }
+}
+
+TEST_F(RealRenderers, AnOggTrackSoundsThroughTheMixer) {
+  dir_.WriteFile("bgm/Title.ogg", EncodeOggSine(kRate, 2, kRate / 2, 440.0));
+  BgmPlayer bgm;
+  ASSERT_TRUE(bgm.Init(2, kBgmDefaultOggNames, kBgmDefaultMidNames, 4));
+  ASSERT_TRUE(bgm.Play(0, BGM_TITLE, false, true));
+  std::vector<float> out = Pull(kRate, nullptr);  // two passes of the loop
+  EXPECT_NEAR(Rms(out), 0.5 / std::sqrt(2.0), 0.05);
+  bgm.Stop();
+  EXPECT_EQ(Rms(Pull(4096, nullptr)), 0.0);
+  bgm.Release();
+}
