@@ -157,6 +157,8 @@ class DataObject {
   DataObject() = default;
   DataObject(const DataObject&) = default;
   DataObject& operator=(const DataObject&) = default;
+  DataObject(DataObject&&) noexcept = default;
+  DataObject& operator=(DataObject&&) noexcept = default;
 
   // Rebuilds both member lists for a file version: ClearMembers, then AddMember,
   // AddMember8 and AddStrings in file order, each gated member only when the
