@@ -1,0 +1,46 @@
+// Events (StartEvent.dat, and the events inside stage files) come from the
+// game's author: any bytes must load without a crash or an allocation beyond
+// the file; every command then carries exactly the parameters its type has, and
+// an event that loads must save as a fixed point of load and save.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "data/event_data.h"
+
+namespace {
+std::string Saved(Event& e) {
+  DataFilePtr f = OpenDataMemoryWrite();
+  e.Save(*f);
+  CloseDataFile(f);
+  return std::string(f->Bytes().begin(), f->Bytes().end());
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  StageBounds bounds;
+  bounds.landCount = 6;
+  bounds.itemCount = 5;
+  bounds.friendCount = 3;
+  bounds.skillCount = 4;
+  StageBoundsScope scope(bounds);
+
+  DataFilePtr f = OpenDataMemoryRead(data, size);
+  if (!f) return 0;
+  Event event;
+  event.Load(*f);
+  for (const EventPage& page : event.m_Pages)
+    for (const EventAct& act : page.m_Acts) {
+      if (act.m_nType < 0 || act.m_nType >= EVENTCMD_COUNT) std::abort();
+      if (act.m_nValParam.count() != EventCmdTable[act.m_nType].nIntParam) std::abort();
+      if (act.m_StrParam.count() != EventCmdTable[act.m_nType].nStrParam) std::abort();
+    }
+  if (f->Damaged()) return 0;
+  std::string once = Saved(event);
+  DataFilePtr again = OpenDataMemoryRead(once.data(), once.size());
+  Event back;
+  back.Load(*again);
+  if (again->Damaged() || Saved(back) != once) std::abort();
+  return 0;
+}

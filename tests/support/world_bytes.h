@@ -1,0 +1,97 @@
+#pragma once
+// Hand-built files of events, stages and the world map, written from their
+// documented layouts for any version (older versions and broken files that the
+// runtime's own save code never writes). The field lists below are written
+// down here, apart from the record classes' registration.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/record_bytes.h"
+
+struct ActSpec {
+  int32_t type = 0;
+  std::vector<int32_t> ints;
+  std::vector<std::string> texts;
+  std::vector<int32_t> goods;  // written from version 84
+};
+
+// The page's members in the 410 order: graphic, turn, event-variable test,
+// value, compare, variable index, value, compare, not on replay, place
+// condition, character kind, presence (from 90), group, timing.
+struct PageSpec {
+  std::array<int32_t, 14> f{};
+  std::string special;  // from version 71
+  std::vector<ActSpec> acts;
+  enum { kGroup = 12, kTiming = 13, kPresence = 11 };
+};
+
+struct EventSpec {
+  int32_t x = 0, y = 0, held = 0, holder = 0, var = 0, ran = 0;  // held, holder from 72
+  std::string name;
+  std::vector<PageSpec> pages;
+};
+
+void AppendAct(RecordBytes& out, const ActSpec& a, int version);
+void AppendEvent(RecordBytes& out, const EventSpec& e, int version);
+
+struct GroupSpec {
+  int32_t x = 0, y = 0;
+  std::string name;
+  std::vector<std::pair<int32_t, int32_t>> cells;
+};
+
+struct UnitSpec {
+  int32_t enemy = 0, x = -1, y = -1, group = 0;
+  std::vector<std::array<int32_t, 5>> ai;  // range, target, mode, skill, destination group
+};
+
+struct TargetSpec {
+  int32_t kind = 0, unit = 0, group = 0, x = 0, y = 0, dest = 0;  // group, x, y from 79
+  std::string text;
+};
+
+struct StageSpec {
+  int32_t width = 20, height = 15, stride = 32, bits = 5, placeGroup = 0, reward = 0;
+  int32_t replayReward = 50, ex = 100, replayEx = 50;  // from 83
+  std::string name = "S", bgm;
+  std::vector<int32_t> tiles = std::vector<int32_t>(480, 0);
+  std::vector<GroupSpec> groups = std::vector<GroupSpec>(2);
+  std::vector<UnitSpec> units;
+  std::vector<EventSpec> events, templates;
+  std::vector<TargetSpec> victory, defeat, other;  // other from 78
+};
+
+// The whole stage file (version word first), its lists in the version's order.
+std::string StageFileBytes(const StageSpec& s, int version);
+
+struct ChipKindSpec {
+  int32_t extra = 0, blocked = 0, cell = 0;
+  std::string name, text;
+};
+
+// Entry members in the 410 order: kind (from 96), graphic row, stage number,
+// decide only, replayable, ending, required stage, variable index, value,
+// compare.
+struct EntrySpec {
+  std::array<int32_t, 10> f{};
+  std::string stageFile;
+};
+
+struct NodeSpec {
+  int32_t x = 0, y = 0;
+  std::string name;
+  std::vector<EntrySpec> entries = std::vector<EntrySpec>(1);
+};
+
+struct WorldSpec {
+  int32_t width = 20, height = 15, stride = 32, bits = 5, startX = 9, startY = 7, backColor = 16, showPicture = 0;
+  std::string name = "W", picture;
+  std::vector<ChipKindSpec> kinds = std::vector<ChipKindSpec>(2);
+  std::vector<int32_t> tiles = std::vector<int32_t>(480, 0);
+  std::vector<NodeSpec> nodes, templates;
+};
+
+std::string WorldMapFileBytes(const WorldSpec& w, int version);
