@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/audio/mixer.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
 
@@ -69,6 +70,10 @@ BgmPlayer::~BgmPlayer() { Release(); }
 
 bool BgmPlayer::Init(int nChannels, const char* const* oggNames, const char* const* midNames, int nTracks) {
   m_bEnabled = 1;
+  if (!m_bMixerUser) {
+    MixerOpen(MixerMode::Device);
+    m_bMixerUser = true;
+  }
   m_Midi.CloseAll();
   m_Midi.SetChannelCount(0);
   bool ok = m_Vox.Init();
@@ -190,4 +195,6 @@ void BgmPlayer::Stop() {
 void BgmPlayer::Release() {
   m_Vox.Release();
   m_Midi.CloseAll();
+  if (m_bMixerUser) MixerClose();
+  m_bMixerUser = false;
 }

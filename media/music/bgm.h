@@ -54,6 +54,8 @@ class BgmPlayer {
   // Enables the player with nChannels channels and nTracks tracks whose default
   // files the two tables give (CP932 data paths). False when the Ogg library
   // cannot be had (the box and a debug line say so); MIDI then still plays.
+  // The player holds the mixer open (a device, else the silent sink) until
+  // Release.
   bool Init(int nChannels, const char* const* oggNames, const char* const* midNames, int nTracks);
   bool SetChannelCount(int n);
   // Chooses a track's file by its extension ("mid" or "ogg", case-sensitive):
@@ -82,6 +84,7 @@ class BgmPlayer {
 
  private:
   int m_bEnabled = 0;
+  bool m_bMixerUser = false;  // the music's own hold on the mixer, from Init to Release
   VoxLoader m_Vox;
   Vector<std::string> m_pOggNames;
   MidiManager m_Midi;
