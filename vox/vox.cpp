@@ -84,6 +84,18 @@ struct Player : Vox {
   double phase = 0;
   bool primed = false;
 
+  // Puts `next` (or nothing) in place of the loaded file, stopped at its start.
+  // The old file is freed after the lock is let go, away from the mixer's way.
+  void Replace(std::unique_ptr<Stream> next) {
+    std::unique_ptr<Stream> old;
+    std::lock_guard<std::mutex> hold(lock);
+    old = std::move(stream);
+    stream = std::move(next);
+    playing = false;
+    position = 0;
+    Reset();
+  }
+
   void Reset() {
     pending.clear();
     pendingPos = 0;
@@ -179,16 +191,7 @@ unsigned char OpLoad(Vox* v, const char* path) {
     ok = ov_open_callbacks(s.get(), &s->vf, nullptr, 0, cb) == 0;
     s->open = ok;
   }
-  Player* p = Self(v);
-  std::unique_ptr<Stream> old;
-  {
-    std::lock_guard<std::mutex> hold(p->lock);
-    old = std::move(p->stream);
-    p->playing = false;
-    p->position = 0;
-    p->Reset();
-    if (ok) p->stream = std::move(s);
-  }
+  Self(v)->Replace(ok ? std::move(s) : nullptr);
   return ok ? 1 : 0;
 }
 
@@ -204,15 +207,7 @@ void OpStop(Vox* v) {
   p->playing = false;
 }
 
-void OpUnload(Vox* v) {
-  Player* p = Self(v);
-  std::unique_ptr<Stream> old;
-  std::lock_guard<std::mutex> hold(p->lock);
-  old = std::move(p->stream);
-  p->playing = false;
-  p->position = 0;
-  p->Reset();
-}
+void OpUnload(Vox* v) { Self(v)->Replace(nullptr); }
 
 void OpSetLoop(Vox* v, int count) {
   Player* p = Self(v);

@@ -107,6 +107,17 @@ struct MidiStreamObject : MixerSource {
     while (!queue.empty()) HandBackFront();
   }
 
+  // Stopped and rewound with every buffer handed back; `allSound` also cuts
+  // the sounds that notes off would let ring.
+  void Stop(bool allSound) {
+    std::lock_guard<std::mutex> hold(lock);
+    running = false;
+    Silence();
+    if (allSound) SendControlAll(120);
+    HandBackAll();
+    Rewind();
+  }
+
   void SendControlAll(BYTE controller) {
     for (BYTE ch = 0; ch < 16; ++ch) {
       BYTE msg[3] = {static_cast<BYTE>(0xB0 | ch), controller, 0};
@@ -311,22 +322,13 @@ MMRESULT midiStreamPause(HMIDISTRM h) {
 
 MMRESULT midiStreamStop(HMIDISTRM h) {
   if (!h) return MMSYSERR_INVALHANDLE;
-  std::lock_guard<std::mutex> hold(h->lock);
-  h->running = false;
-  h->Silence();
-  h->HandBackAll();
-  h->Rewind();
+  h->Stop(false);
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT midiOutReset(HMIDISTRM h) {
   if (!h) return MMSYSERR_INVALHANDLE;
-  std::lock_guard<std::mutex> hold(h->lock);
-  h->running = false;
-  h->Silence();
-  h->SendControlAll(120);
-  h->HandBackAll();
-  h->Rewind();
+  h->Stop(true);
   return MMSYSERR_NOERROR;
 }
 

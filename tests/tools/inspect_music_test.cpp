@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "tests/support/run_command.h"
 #include "tests/support/smf_writer.h"
 #include "tests/support/temp_dir.h"
 #include "vox/ogg_encode.h"
@@ -10,14 +10,7 @@
 namespace {
 
 std::string Inspect(const std::string& args, int* code) {
-  std::string out;
-  FILE* p = popen((std::string(VT_INSPECT_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  int st = pclose(p);
-  *code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
+  return RunCommand(std::string(VT_INSPECT_PATH) + " " + args, code);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wav_writer.h"
 
@@ -10,15 +10,7 @@ namespace {
 
 // Runs inspect with the arguments; returns its output and sets the exit code.
 std::string RunInspect(const std::string& args, int* code) {
-  std::string out;
-  FILE* p = popen((std::string(VT_INSPECT_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[512];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = pclose(p);
-  *code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
+  return RunCommand(std::string(VT_INSPECT_PATH) + " " + args, code);
 }
 
 TEST(InspectWav, PrintsFormatLengthAndPeak) {
