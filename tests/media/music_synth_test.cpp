@@ -1,5 +1,7 @@
 // The whole road with real renderers: General MIDI files through FluidSynth and
-// an Ogg file through the Ogg library, mixed in pull mode.
+// an Ogg file through the Ogg library, mixed in pull mode. Not a thread test:
+// FluidSynth loads soundfonts on OpenMP threads that ThreadSanitizer cannot see
+// into.
 #include <gtest/gtest.h>
 
 #include <algorithm>
