@@ -1,6 +1,7 @@
 #include "tests/support/records_fixture.h"
 
 #include "data/system_data.h"
+#include "platform/core/path.h"
 
 namespace {
 
@@ -90,4 +91,15 @@ FriendData PlainFriend() {
   f.m_bRandomSkill = 0;
   f.Setup();
   return f;
+}
+
+bool SaveFixtureDatabases() {
+  if (!CreateDataDirectory("data") || !CreateDataDirectory("data\\database")) return false;
+  Vector<FriendData> friends(3, PlainFriend());
+  friends[1].m_strName = "アリス";
+  friends[2].m_strName = "ボブ";
+  friends[2].m_nLevel = 3;
+  return g_SystemData.SaveFile(DataPathTable[DATAPATH_SYSTEM]) && SaveTable(DataPathTable[DATAPATH_LAND], g_LandTable) &&
+         SaveTable(DataPathTable[DATAPATH_SKILL], g_SkillTable) && SaveTable(DataPathTable[DATAPATH_ITEM], g_ItemTable) &&
+         SaveTable(DataPathTable[DATAPATH_CLASS], g_ClassTable) && SaveTable(DataPathTable[DATAPATH_FRIEND], friends);
 }

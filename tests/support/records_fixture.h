@@ -26,5 +26,10 @@ class RecordsFixture {
   int scoutPoint = 1;
 };
 
+// Writes the fixture's databases (System, Land, Skill, Item, Class and a
+// Friend.dat of record 0 and two friends) under data\database of the current
+// game folder, creating the folders. False when a file cannot be written.
+bool SaveFixtureDatabases();
+
 // A friend of class 1 at level 1, set up without random growth or skills.
 FriendData PlainFriend();

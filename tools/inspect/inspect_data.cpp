@@ -1,0 +1,134 @@
+// inspect data DIR: loads the databases of a game folder in start-up order and
+// prints them as JSON, one key per table.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "data/chara_data.h"
+#include "data/system_data.h"
+#include "platform/core/text.h"
+#include "shell/helpers.h"
+#include "tools/inspect/inspect.h"
+#include "tools/inspect/record_json.h"
+
+namespace {
+
+struct Database {
+  DATAPATH path;
+  bool (*load)();
+};
+// The order of start-up: System.dat first, then the tables.
+const Database kDatabases[] = {
+    {DATAPATH_SYSTEM, LoadSystemData}, {DATAPATH_LAND, LoadLandTable},   {DATAPATH_SKILL, LoadSkillTable},
+    {DATAPATH_ITEM, LoadItemTable},    {DATAPATH_CLASS, LoadClassTable}, {DATAPATH_FRIEND, LoadFriendTable},
+};
+
+void SystemJson(JsonWriter& j) {
+  SystemData& s = g_SystemData;
+  j.BeginObject();
+  JsonRecordFields(j, s);
+  j.Key("element");
+  JsonRecordArray(j, s.m_Element);
+  j.Key("skillCategory");
+  JsonRecordArray(j, s.m_SkillCategory);
+  j.Key("itemCategory");
+  JsonRecordArray(j, s.m_ItemCategory);
+  j.Key("campCmd");
+  JsonRecordArray(j, s.m_CampCmd);
+  j.Key("placeCmd");
+  JsonRecordArray(j, s.m_PlaceCmd);
+  j.Key("unitCmd");
+  JsonRecordArray(j, s.m_UnitCmd);
+  j.Key("sysCmd");
+  JsonRecordArray(j, s.m_SysCmd);
+  j.Key("battleCmd");
+  JsonRecordArray(j, s.m_BattleCmd);
+  j.Key("iniKey");
+  JsonRecordArray(j, s.m_IniKey);
+  j.EndObject();
+}
+
+void ClassJson(JsonWriter& j) {
+  j.BeginArray();
+  for (ClassData& c : g_ClassTable) {
+    j.BeginObject();
+    JsonRecordFields(j, c);
+    j.Key("aptitude");
+    JsonIntArray(j, c.m_Aptitude);
+    j.Key("resist");
+    JsonIntArray(j, c.m_Resist);
+    j.EndObject();
+  }
+  j.EndArray();
+}
+
+void FriendJson(JsonWriter& j) {
+  j.BeginArray();
+  for (FriendData& f : g_FriendTable) {
+    j.BeginObject();
+    JsonRecordFields(j, f);
+    j.Key("param");
+    j.BeginArray();
+    for (ParamBlock& p : f.m_Param) JsonRecord(j, p);
+    j.EndArray();
+    j.Key("equip");
+    j.BeginArray();
+    for (ItemStack& e : f.m_Equip) JsonRecord(j, e);
+    j.EndArray();
+    j.Key("growth");
+    j.BeginArray();
+    for (const Vector<int>& g : f.m_Growth) JsonIntArray(j, g);
+    j.EndArray();
+    j.Key("aptitude");
+    JsonIntArray(j, f.m_Aptitude);
+    j.Key("skills");
+    JsonRecordArray(j, f.m_Skills);
+    j.Key("skillAtLevel");
+    JsonRecordArray(j, f.m_SkillAtLevel);
+    j.EndObject();
+  }
+  j.EndArray();
+}
+
+int InspectData(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::fprintf(stderr, "usage: inspect data DIR\n");
+    return 2;
+  }
+  std::error_code ec;
+  std::filesystem::current_path(args[0], ec);
+  if (ec) {
+    std::fprintf(stderr, "%s: %s\n", args[0].c_str(), ec.message().c_str());
+    return 1;
+  }
+  for (const Database& d : kDatabases) {
+    if (d.load()) continue;
+    std::string text;
+    FormatString(text, "%s のロードに失敗！", DataPathTable[d.path]);
+    std::fprintf(stderr, "%s\n", Cp932ToUtf8Lossy(text).c_str());
+    return 1;
+  }
+  std::string out;
+  JsonWriter j(out);
+  j.BeginObject();
+  j.Key("system");
+  SystemJson(j);
+  j.Key("land");
+  JsonRecordArray(j, g_LandTable);
+  j.Key("skill");
+  JsonRecordArray(j, g_SkillTable);
+  j.Key("item");
+  JsonRecordArray(j, g_ItemTable);
+  j.Key("class");
+  ClassJson(j);
+  j.Key("friend");
+  FriendJson(j);
+  j.EndObject();
+  std::printf("%s\n", out.c_str());
+  return 0;
+}
+
+}  // namespace
+
+INSPECT_COMMAND(data, "data", "DIR", InspectData);
