@@ -155,6 +155,7 @@ struct MemberDesc {
 class DataObject {
  public:
   DataObject() = default;
+  virtual ~DataObject() = default;
   DataObject(const DataObject&) = default;
   DataObject& operator=(const DataObject&) = default;
   DataObject(DataObject&&) noexcept = default;
@@ -204,7 +205,6 @@ class DataObject {
   const std::string& Text(int i) const;
 
  protected:
-  ~DataObject() = default;
   void ClearMembers();
   void AddMember(int* first, int count);
   void AddMember8(double* first, int count);

@@ -13,8 +13,8 @@ const std::vector<FieldSpec> kLandLayout = {{4, 1, 0}, {4, 1, 0}, {4, 1, 0}, {4,
 const std::vector<FieldSpec> kItemLayout = {{4, 1, 0}, {4, 1, 0}, {4, 1, 0}, {4, 1, 99}, {4, 1, 0}, {4, 1, 0}, {4, 1, 0}, {4, 1, 82},
                                             {4, 9, 0}, {4, 1, 0}, {4, 1, 0}, {4, 1, 0},  {4, 1, 0}, {4, 1, 0}, {4, 1, 0}};
 
-// A table file of `count` records with the layout at `version`; `patch` may
-// change each record's field values before they are written.
+// A table file of `count` records with the layout at `version` and `texts`
+// texts holding a carriage return.
 std::string TableFile(const std::vector<FieldSpec>& layout, int version, int count, int texts) {
   RecordBytes b;
   b.I32(version).I32(count);

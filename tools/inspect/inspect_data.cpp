@@ -24,28 +24,25 @@ const Database kDatabases[] = {
     {DATAPATH_ITEM, LoadItemTable},    {DATAPATH_CLASS, LoadClassTable}, {DATAPATH_FRIEND, LoadFriendTable},
 };
 
+template <class T>
+void ListField(JsonWriter& j, const char* key, Vector<T>& list) {
+  j.Key(key);
+  JsonRecordArray(j, list);
+}
+
 void SystemJson(JsonWriter& j) {
   SystemData& s = g_SystemData;
   j.BeginObject();
   JsonRecordFields(j, s);
-  j.Key("element");
-  JsonRecordArray(j, s.m_Element);
-  j.Key("skillCategory");
-  JsonRecordArray(j, s.m_SkillCategory);
-  j.Key("itemCategory");
-  JsonRecordArray(j, s.m_ItemCategory);
-  j.Key("campCmd");
-  JsonRecordArray(j, s.m_CampCmd);
-  j.Key("placeCmd");
-  JsonRecordArray(j, s.m_PlaceCmd);
-  j.Key("unitCmd");
-  JsonRecordArray(j, s.m_UnitCmd);
-  j.Key("sysCmd");
-  JsonRecordArray(j, s.m_SysCmd);
-  j.Key("battleCmd");
-  JsonRecordArray(j, s.m_BattleCmd);
-  j.Key("iniKey");
-  JsonRecordArray(j, s.m_IniKey);
+  ListField(j, "element", s.m_Element);
+  ListField(j, "skillCategory", s.m_SkillCategory);
+  ListField(j, "itemCategory", s.m_ItemCategory);
+  ListField(j, "campCmd", s.m_CampCmd);
+  ListField(j, "placeCmd", s.m_PlaceCmd);
+  ListField(j, "unitCmd", s.m_UnitCmd);
+  ListField(j, "sysCmd", s.m_SysCmd);
+  ListField(j, "battleCmd", s.m_BattleCmd);
+  ListField(j, "iniKey", s.m_IniKey);
   j.EndObject();
 }
 
@@ -82,10 +79,8 @@ void FriendJson(JsonWriter& j) {
     j.EndArray();
     j.Key("aptitude");
     JsonIntArray(j, f.m_Aptitude);
-    j.Key("skills");
-    JsonRecordArray(j, f.m_Skills);
-    j.Key("skillAtLevel");
-    JsonRecordArray(j, f.m_SkillAtLevel);
+    ListField(j, "skills", f.m_Skills);
+    ListField(j, "skillAtLevel", f.m_SkillAtLevel);
     j.EndObject();
   }
   j.EndArray();
@@ -114,12 +109,9 @@ int InspectData(const std::vector<std::string>& args) {
   j.BeginObject();
   j.Key("system");
   SystemJson(j);
-  j.Key("land");
-  JsonRecordArray(j, g_LandTable);
-  j.Key("skill");
-  JsonRecordArray(j, g_SkillTable);
-  j.Key("item");
-  JsonRecordArray(j, g_ItemTable);
+  ListField(j, "land", g_LandTable);
+  ListField(j, "skill", g_SkillTable);
+  ListField(j, "item", g_ItemTable);
   j.Key("class");
   ClassJson(j);
   j.Key("friend");
