@@ -111,7 +111,7 @@ TEST(DataObject, OlderVersionsReadTheMembersTheyHoldAndSaveTheFullLayout) {
     bool has82, has96;
   };
   for (Case c : {Case{81, false, false}, Case{82, true, false}, Case{95, true, false}, Case{96, true, true},
-                 Case{410, true, true}}) {
+                 Case{410, true, true}, Case{411, true, true}, Case{0, false, false}, Case{-1, false, false}}) {
     SCOPED_TRACE(c.version);
     std::string file = RecordBytes().I32(c.version).Members(kSampleLayout, c.version).Texts({"n", "t", "f"}).I32(0).bytes();
     SampleRecord r;

@@ -40,14 +40,18 @@ RecordBytes& RecordBytes::Raw(const std::string& bytes) {
   return *this;
 }
 
+namespace {
+bool Present(const FieldSpec& f, int version) { return f.since == 0 || version >= f.since; }
+}  // namespace
+
 int FieldsPresent(const std::vector<FieldSpec>& layout, int version) {
-  return static_cast<int>(std::count_if(layout.begin(), layout.end(), [&](const FieldSpec& f) { return version >= f.since; }));
+  return static_cast<int>(std::count_if(layout.begin(), layout.end(), [&](const FieldSpec& f) { return Present(f, version); }));
 }
 
 int FieldBytes(const std::vector<FieldSpec>& layout, int version) {
   int n = 0;
   for (const FieldSpec& f : layout)
-    if (version >= f.since) n += f.size * f.count;
+    if (Present(f, version)) n += f.size * f.count;
   return n;
 }
 
@@ -55,7 +59,7 @@ RecordBytes& RecordBytes::Members(const std::vector<FieldSpec>& layout, int vers
   I32(FieldsPresent(layout, version));
   for (size_t k = 0; k < layout.size(); ++k) {
     const FieldSpec& f = layout[k];
-    if (version < f.since) continue;
+    if (!Present(f, version)) continue;
     for (int e = 0; e < f.count; ++e) {
       if (f.size == 8)
         F64(FieldDouble(static_cast<int>(k), e));
