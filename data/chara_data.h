@@ -136,6 +136,8 @@ class CharaData : public DataObject {
   void UnequipAll();
   // The weapon's hit, or 90 without a weapon.
   int GetWeaponHit() const;
+  // Moves the attached event to the unit's cell: 1, or 0 without one.
+  int SyncAttachedEvent();
 
  protected:
   // The unit body: the record, nine stat blocks, two equipment slots, nine

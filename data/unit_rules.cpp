@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/chara_data.h"
+#include "data/event_data.h"
 #include "data/rules_math.h"
 #include "data/system_data.h"
 #include "platform/core/file.h"
@@ -313,3 +314,11 @@ void CharaData::UnequipAll() {
 }
 
 int CharaData::GetWeaponHit() const { return m_Equip[0].m_nItem == 0 ? 90 : g_ItemTable.at(m_Equip[0].m_nItem).m_nHit; }
+
+int CharaData::SyncAttachedEvent() {
+  Event* ev = m_lpEvent.get();
+  if (!ev) return 0;
+  ev->m_nX = m_nX;
+  ev->m_nY = m_nY;
+  return 1;
+}

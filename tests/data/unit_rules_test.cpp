@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "data/chara_data.h"
+#include "data/event_data.h"
 #include "data/system_data.h"
 #include "platform/core/random.h"
 #include "tests/support/record_bytes.h"
@@ -312,6 +313,19 @@ TEST(UnitRules, ValidationBringsIdsWithinTheTables) {
   f.Validate();
   EXPECT_EQ(f.m_nMaxLevel, 999);
   EXPECT_EQ(f.m_Growth[0].count(), 999);
+}
+
+TEST(UnitRules, AnAttachedEventMovesWithTheUnit) {
+  RecordsFixture db;
+  FriendData f = PlainFriend();
+  EXPECT_EQ(f.SyncAttachedEvent(), 0);
+  Event ev;
+  f.m_lpEvent = &ev;
+  f.m_nX = 7;
+  f.m_nY = 3;
+  EXPECT_EQ(f.SyncAttachedEvent(), 1);
+  EXPECT_EQ(ev.m_nX, 7);
+  EXPECT_EQ(ev.m_nY, 3);
 }
 
 TEST(UnitRules, StatPercentSparesStatsTheUnitFixes) {
