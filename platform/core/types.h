@@ -11,6 +11,13 @@ using BOOL = int;
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
+// Result of the device and sound services: 0 success, negative failure.
+using HRESULT = int32_t;
+
+// A rectangle by its edges; right and bottom lie just outside it.
+struct RECT {
+  int32_t left, top, right, bottom;
+};
 
 #ifndef TRUE
 #define TRUE 1

@@ -1,0 +1,756 @@
+#include "platform/gfx/d3d.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "platform/gfx/presenter.h"
+#include "platform/gfx/raster.h"
+
+namespace {
+
+std::mutex g_switchLock;
+int g_faults[5] = {0, 0, 0, 0, 0};  // by D3DFault, guarded by g_switchLock
+D3DCaps g_testCaps;                 // guarded by g_switchLock
+
+bool TakeFault(D3DFault f) {
+  std::lock_guard<std::mutex> hold(g_switchLock);
+  int& n = g_faults[static_cast<int>(f)];
+  if (n <= 0) return false;
+  --n;
+  return true;
+}
+
+D3DCaps CurrentCaps() {
+  std::lock_guard<std::mutex> hold(g_switchLock);
+  return g_testCaps;
+}
+
+int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
+  int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+int Wrap(int64_t i, int n) {
+  int64_t r = i % n;
+  return static_cast<int>(r < 0 ? r + n : r);
+}
+
+bool IsPow2(int v) { return v > 0 && (v & (v - 1)) == 0; }
+int NextPow2(int v) {
+  int p = 1;
+  while (p < v) p <<= 1;
+  return p;
+}
+
+bool TextureFormatOk(PixelFormat f) {
+  return f == PixelFormat::A8R8G8B8 || f == PixelFormat::A1R5G5B5 || f == PixelFormat::X8R8G8B8 ||
+         f == PixelFormat::R5G6B5;
+}
+
+// A1R5G5B5 texels as R5G6B5 pixels (through 8 bits, by the rules of pixel.h).
+const uint16_t* Lut555To565() {
+  static const std::vector<uint16_t> lut = [] {
+    std::vector<uint16_t> t(65536);
+    for (uint32_t v = 0; v < 65536; ++v) {
+      t[v] = static_cast<uint16_t>(PackArgb(PixelFormat::R5G6B5, UnpackToArgb(PixelFormat::A1R5G5B5, v)));
+    }
+    return t;
+  }();
+  return lut.data();
+}
+
+uint32_t Modulate(uint32_t a, uint32_t b) {
+  uint32_t out = 0;
+  for (int s = 0; s < 32; s += 8) out |= Div255Round(((a >> s) & 0xFF) * ((b >> s) & 0xFF)) << s;
+  return out;
+}
+
+struct StageOps {
+  DWORD cop, ca1, ca2, aop, aa1, aa2;
+  DWORD diffuse, factor;
+  uint32_t Arg(DWORD which, uint32_t texel) const {
+    return which == D3DTA_TEXTURE ? texel : which == D3DTA_TFACTOR ? factor : diffuse;
+  }
+  uint32_t Op(DWORD op, DWORD a1, DWORD a2, uint32_t texel) const {
+    switch (op) {
+      case D3DTOP_SELECTARG1: return Arg(a1, texel);
+      case D3DTOP_SELECTARG2: return Arg(a2, texel);
+      case D3DTOP_MODULATE: return Modulate(Arg(a1, texel), Arg(a2, texel));
+      default: return diffuse;
+    }
+  }
+  uint32_t Combine(uint32_t texel) const {
+    return (Op(cop, ca1, ca2, texel) & 0x00FFFFFFu) | (Op(aop, aa1, aa2, texel) & 0xFF000000u);
+  }
+  bool Uses(DWORD op, DWORD a1, DWORD a2) const {
+    return (op == D3DTOP_SELECTARG1 && a1 == D3DTA_TEXTURE) || (op == D3DTOP_SELECTARG2 && a2 == D3DTA_TEXTURE) ||
+           (op == D3DTOP_MODULATE && (a1 == D3DTA_TEXTURE || a2 == D3DTA_TEXTURE));
+  }
+  bool UsesTexture() const { return Uses(cop, ca1, ca2) || Uses(aop, aa1, aa2); }
+  // The result is the texel itself: white opaque vertex colour, texture
+  // selected or modulated with it.
+  bool PassesTexel() const {
+    auto passes = [&](DWORD op, DWORD a1, DWORD a2, uint32_t other) {
+      if (op == D3DTOP_SELECTARG1) return a1 == D3DTA_TEXTURE;
+      if (op == D3DTOP_SELECTARG2) return a2 == D3DTA_TEXTURE;
+      if (op == D3DTOP_MODULATE) {
+        return (a1 == D3DTA_TEXTURE && Arg(a2, 0) == other) || (a2 == D3DTA_TEXTURE && Arg(a1, 0) == other);
+      }
+      return false;
+    };
+    auto passesRgb = [&](DWORD op, DWORD a1, DWORD a2) {
+      if (op == D3DTOP_MODULATE) {
+        return (a1 == D3DTA_TEXTURE && (Arg(a2, 0) & 0xFFFFFF) == 0xFFFFFF) ||
+               (a2 == D3DTA_TEXTURE && (Arg(a1, 0) & 0xFFFFFF) == 0xFFFFFF);
+      }
+      return passes(op, a1, a2, 0);
+    };
+    auto passesA = [&](DWORD op, DWORD a1, DWORD a2) {
+      if (op == D3DTOP_MODULATE) {
+        return (a1 == D3DTA_TEXTURE && (Arg(a2, 0) >> 24) == 0xFF) || (a2 == D3DTA_TEXTURE && (Arg(a1, 0) >> 24) == 0xFF);
+      }
+      return passes(op, a1, a2, 0);
+    };
+    return passesRgb(cop, ca1, ca2) && passesA(aop, aa1, aa2);
+  }
+};
+
+// Source alpha over inverse source alpha into one pixel of `f`, rounded to
+// nearest at the target's precision.
+uint32_t BlendPixel(PixelFormat f, uint32_t dst, uint32_t c) {
+  const uint32_t a = c >> 24, ia = 255 - a;
+  if (PixelFormatBytes(f) == 4) {
+    uint32_t out = 0;
+    for (int s = 0; s < 32; s += 8) out |= Div255Round(((c >> s) & 0xFF) * a + ((dst >> s) & 0xFF) * ia) << s;
+    return out;
+  }
+  const PixelChannels ch = PixelFormatChannels(f);
+  const uint32_t d = UnpackToArgb(f, dst);
+  auto mix = [&](int s, uint32_t max) {
+    uint32_t v = ((c >> s) & 0xFF) * a + ((d >> s) & 0xFF) * ia;
+    return (v * max + 32512) / 65025;
+  };
+  uint32_t out = mix(16, ch.maxR) << ch.shiftR | mix(8, ch.maxG) << ch.shiftG | mix(0, ch.maxB) << ch.shiftB;
+  if (ch.maxA) out |= mix(24, ch.maxA) << ch.shiftA;
+  return out;
+}
+
+uint32_t ReadPixel(const uint8_t* row, int x, int bytes) {
+  if (bytes == 4) return reinterpret_cast<const uint32_t*>(row)[x];
+  return reinterpret_cast<const uint16_t*>(row)[x];
+}
+
+void WritePixel(uint8_t* row, int x, int bytes, uint32_t v) {
+  if (bytes == 4) {
+    reinterpret_cast<uint32_t*>(row)[x] = v;
+  } else {
+    reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(v);
+  }
+}
+
+void FillRect(D3DSurface* t, int x0, int y0, int x1, int y1, uint32_t v) {
+  const int bytes = PixelFormatBytes(t->Format());
+  for (int y = y0; y < y1; ++y) {
+    uint8_t* row = t->Bits() + static_cast<size_t>(y) * t->Pitch();
+    if (bytes == 4) {
+      RowFill32(reinterpret_cast<uint32_t*>(row) + x0, x1 - x0, v);
+    } else {
+      RowFill16(reinterpret_cast<uint16_t*>(row) + x0, x1 - x0, static_cast<uint16_t>(v));
+    }
+  }
+}
+
+// A constant colour blended over a rectangle of a 16-bit target: one small
+// table per channel.
+void BlendConst16(D3DSurface* t, int x0, int y0, int x1, int y1, uint32_t c) {
+  const PixelFormat f = t->Format();
+  const PixelChannels ch = PixelFormatChannels(f);
+  const uint32_t a = c >> 24, ia = 255 - a;
+  uint16_t lut[4][64];
+  const int shifts[4] = {ch.shiftR, ch.shiftG, ch.shiftB, ch.shiftA};
+  const uint32_t maxes[4] = {ch.maxR, ch.maxG, ch.maxB, ch.maxA};
+  const int cs[4] = {16, 8, 0, 24};
+  for (int k = 0; k < 4; ++k) {
+    for (uint32_t v = 0; v <= maxes[k] && maxes[k]; ++v) {
+      uint32_t mix = ((c >> cs[k]) & 0xFF) * a + ExpandChannel(v, maxes[k]) * ia;
+      lut[k][v] = static_cast<uint16_t>(((mix * maxes[k] + 32512) / 65025) << shifts[k]);
+    }
+  }
+  for (int y = y0; y < y1; ++y) {
+    uint16_t* row = reinterpret_cast<uint16_t*>(t->Bits() + static_cast<size_t>(y) * t->Pitch());
+    for (int x = x0; x < x1; ++x) {
+      uint32_t p = row[x];
+      uint32_t out = lut[0][(p >> shifts[0]) & maxes[0]] | lut[1][(p >> shifts[1]) & maxes[1]] |
+                     lut[2][(p >> shifts[2]) & maxes[2]];
+      if (maxes[3]) out |= lut[3][(p >> shifts[3]) & maxes[3]];
+      row[x] = static_cast<uint16_t>(out);
+    }
+  }
+}
+
+}  // namespace
+
+// ---- resources ----
+
+D3DResource::D3DResource(D3DDevice* device) : device_(device) {}
+
+D3DResource::~D3DResource() = default;
+
+int D3DResource::AddRef() { return ++refs_; }
+
+int D3DResource::Release() {
+  int left = --refs_;
+  if (left == 0) {
+    if (device_) device_->Unregister(this);
+    delete this;
+  }
+  return left;
+}
+
+D3DSurface::D3DSurface(D3DDevice* device, const D3DSurfaceDesc& desc, D3DTexture* container)
+    : D3DResource(device), desc_(desc), container_(container) {
+  pitch_ = desc.Width * PixelFormatBytes(desc.Format);
+  bits_ = new uint8_t[static_cast<size_t>(pitch_) * desc.Height]();
+}
+
+D3DSurface::~D3DSurface() { delete[] bits_; }
+
+int D3DSurface::AddRef() { return container_ ? container_->AddRef() : D3DResource::AddRef(); }
+
+int D3DSurface::Release() {
+  if (container_) return container_->Release();
+  // The device keeps its own reference to the back buffer.
+  if (device_ && device_->backBuffer_ == this && refs_ <= 1) return refs_;
+  return D3DResource::Release();
+}
+
+HRESULT D3DSurface::GetDesc(D3DSurfaceDesc* out) const {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = desc_;
+  return D3D_OK;
+}
+
+HRESULT D3DSurface::LockRect(D3DLockedRect* out, const RECT* rect, DWORD) {
+  if (!out || locked_) return D3DERR_INVALIDCALL;
+  if (container_ && IsRenderTarget()) return D3DERR_INVALIDCALL;
+  if (!container_ && IsRenderTarget() && device_ &&
+      !(device_->PresentParams().Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER)) {
+    return D3DERR_INVALIDCALL;
+  }
+  uint8_t* p = bits_;
+  if (rect) {
+    if (rect->left < 0 || rect->top < 0 || rect->right > desc_.Width || rect->bottom > desc_.Height ||
+        rect->left >= rect->right || rect->top >= rect->bottom) {
+      return D3DERR_INVALIDCALL;
+    }
+    p += static_cast<size_t>(rect->top) * pitch_ + static_cast<size_t>(rect->left) * PixelFormatBytes(desc_.Format);
+  }
+  locked_ = true;
+  out->Pitch = pitch_;
+  out->pBits = p;
+  return D3D_OK;
+}
+
+HRESULT D3DSurface::UnlockRect() {
+  if (!locked_) return D3DERR_INVALIDCALL;
+  locked_ = false;
+  return D3D_OK;
+}
+
+D3DTexture::D3DTexture(D3DDevice* device, const D3DSurfaceDesc& desc)
+    : D3DResource(device), level_(new D3DSurface(device, desc, this)) {}
+
+D3DTexture::~D3DTexture() {
+  if (device_) {
+    if (device_->target_ == level_) device_->target_ = nullptr;
+    if (device_->texture_ == this) device_->texture_ = nullptr;
+  }
+  level_->container_ = nullptr;
+  level_->device_ = nullptr;
+  delete level_;
+}
+
+HRESULT D3DTexture::GetSurfaceLevel(UINT level, D3DSurface** out) {
+  if (level != 0 || !out) return D3DERR_INVALIDCALL;
+  AddRef();
+  *out = level_;
+  return D3D_OK;
+}
+
+HRESULT D3DTexture::GetLevelDesc(UINT level, D3DSurfaceDesc* out) const {
+  if (level != 0) return D3DERR_INVALIDCALL;
+  return level_->GetDesc(out);
+}
+
+// ---- device ----
+
+D3DDevice::D3DDevice(const D3DCaps& caps, const D3DPresentParams& params) : caps_(caps), params_(params) {
+  if (params_.BackBufferWidth <= 0 || params_.BackBufferHeight <= 0) {
+    params_.BackBufferWidth = 640;
+    params_.BackBufferHeight = 480;
+  }
+  CreateBackBuffer();
+  ResetStates();
+}
+
+D3DDevice::~D3DDevice() {
+  for (D3DResource* r : live_) r->device_ = nullptr;  // leaked by their owners
+  live_.clear();
+  if (backBuffer_) {
+    backBuffer_->device_ = nullptr;
+    delete backBuffer_;
+  }
+}
+
+void D3DDevice::CreateBackBuffer() {
+  D3DSurfaceDesc d;
+  d.Format = params_.BackBufferFormat;
+  d.Pool = D3DPool::Default;
+  d.Usage = D3DUSAGE_RENDERTARGET;
+  d.Width = params_.BackBufferWidth;
+  d.Height = params_.BackBufferHeight;
+  backBuffer_ = new D3DSurface(this, d, nullptr);
+  target_ = backBuffer_;
+}
+
+void D3DDevice::ResetStates() {
+  std::fill(std::begin(rs_), std::end(rs_), 0);
+  rs_[static_cast<int>(D3DRS::CullMode)] = 3;
+  rs_[static_cast<int>(D3DRS::ZEnable)] = 1;
+  rs_[static_cast<int>(D3DRS::SrcBlend)] = 2;
+  rs_[static_cast<int>(D3DRS::DestBlend)] = 1;
+  rs_[static_cast<int>(D3DRS::ColorVertex)] = 1;
+  rs_[static_cast<int>(D3DRS::TextureFactor)] = 0xFFFFFFFFu;
+  for (auto& s : samp_) std::fill(std::begin(s), std::end(s), 0);
+  tss_[static_cast<int>(D3DTSS::ColorOp)] = D3DTOP_MODULATE;
+  tss_[static_cast<int>(D3DTSS::ColorArg1)] = D3DTA_TEXTURE;
+  tss_[static_cast<int>(D3DTSS::ColorArg2)] = D3DTA_DIFFUSE;
+  tss_[static_cast<int>(D3DTSS::AlphaOp)] = D3DTOP_SELECTARG1;
+  tss_[static_cast<int>(D3DTSS::AlphaArg1)] = D3DTA_TEXTURE;
+  tss_[static_cast<int>(D3DTSS::AlphaArg2)] = D3DTA_DIFFUSE;
+  texture_ = nullptr;
+  inScene_ = false;
+}
+
+void D3DDevice::Register(D3DResource* r) { live_.push_back(r); }
+
+void D3DDevice::Unregister(D3DResource* r) {
+  auto it = std::find(live_.begin(), live_.end(), r);
+  if (it != live_.end()) live_.erase(it);
+}
+
+int D3DDevice::AddRef() { return ++refs_; }
+
+int D3DDevice::Release() {
+  int left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT D3DDevice::GetDeviceCaps(D3DCaps* out) const {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = caps_;
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::GetBackBuffer(UINT swapChain, UINT index, D3DSurface** out) {
+  if (swapChain != 0 || index != 0 || !out || !backBuffer_) return D3DERR_INVALIDCALL;
+  backBuffer_->AddRef();
+  *out = backBuffer_;
+  return D3D_OK;
+}
+
+int D3DDevice::DefaultPoolCount() const {
+  int n = 0;
+  for (const D3DResource* r : live_) {
+    if (const auto* t = dynamic_cast<const D3DTexture*>(r)) {
+      if (t->level_->desc_.Pool == D3DPool::Default) ++n;
+    } else if (const auto* s = dynamic_cast<const D3DSurface*>(r)) {
+      if (s->desc_.Pool == D3DPool::Default) ++n;
+    }
+  }
+  if (backBuffer_) n += backBuffer_->refs_ - 1;
+  return n;
+}
+
+HRESULT D3DDevice::CreateTexture(int w, int h, UINT levels, DWORD usage, PixelFormat format, D3DPool pool,
+                                 D3DTexture** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (levels > 1 || w <= 0 || h <= 0 || !TextureFormatOk(format)) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPool::Default) return D3DERR_INVALIDCALL;
+  if ((usage & D3DUSAGE_DYNAMIC) && pool == D3DPool::Managed) return D3DERR_INVALIDCALL;
+  if ((caps_.TextureCaps & D3DPTEXTURECAPS_POW2) && (!IsPow2(w) || !IsPow2(h))) {
+    w = NextPow2(w);
+    h = NextPow2(h);
+  }
+  if (caps_.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) w = h = std::max(w, h);
+  if (w > caps_.MaxTextureWidth || h > caps_.MaxTextureHeight) return D3DERR_INVALIDCALL;
+  if (pool == D3DPool::SystemMem ? TakeFault(D3DFault::OutOfMemory) : TakeFault(D3DFault::OutOfVideoMemory)) {
+    return pool == D3DPool::SystemMem ? D3DERR_OUTOFMEMORY : D3DERR_OUTOFVIDEOMEMORY;
+  }
+  D3DSurfaceDesc d;
+  d.Format = format;
+  d.Pool = pool;
+  d.Usage = usage;
+  d.Width = w;
+  d.Height = h;
+  auto* t = new D3DTexture(this, d);
+  Register(t);
+  *out = t;
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::CreateTextureFromImage(const BmpImage& image, int w, int h, DWORD usage, PixelFormat format,
+                                          D3DPool pool, DWORD colorKeyArgb, D3DTexture** out) {
+  if (image.width <= 0 || image.height <= 0) return D3DERR_INVALIDCALL;
+  HRESULT hr = CreateTexture(w > 0 ? w : image.width, h > 0 ? h : image.height, 1, usage, format, pool, out);
+  if (hr != D3D_OK) return hr;
+  D3DSurface* s = (*out)->level_;
+  const int bytes = PixelFormatBytes(format);
+  const uint32_t key = colorKeyArgb & 0x00FFFFFFu;
+  const int cw = std::min(image.width, s->Width()), chh = std::min(image.height, s->Height());
+  for (int y = 0; y < chh; ++y) {
+    const uint32_t* src = image.rgb.data() + static_cast<size_t>(y) * image.width;
+    uint8_t* row = s->Bits() + static_cast<size_t>(y) * s->Pitch();
+    for (int x = 0; x < cw; ++x) {
+      uint32_t rgb = src[x] & 0x00FFFFFFu;
+      WritePixel(row, x, bytes, rgb == key ? 0u : PackArgb(format, 0xFF000000u | rgb));
+    }
+  }
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::CreateOffscreenPlainSurface(int w, int h, PixelFormat format, D3DPool pool, D3DSurface** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (w <= 0 || h <= 0 || !TextureFormatOk(format) || w > 16384 || h > 16384) return D3DERR_INVALIDCALL;
+  if (pool == D3DPool::SystemMem && TakeFault(D3DFault::OutOfMemory)) return D3DERR_OUTOFMEMORY;
+  D3DSurfaceDesc d;
+  d.Format = format;
+  d.Pool = pool;
+  d.Width = w;
+  d.Height = h;
+  auto* s = new D3DSurface(this, d, nullptr);
+  Register(s);
+  *out = s;
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::CreateVertexBuffer(UINT bytes, D3DVertexBuffer** out) {
+  if (!out || bytes == 0) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (TakeFault(D3DFault::VertexBuffer)) return D3DERR_OUTOFVIDEOMEMORY;
+  auto* vb = new D3DVertexBuffer(this);
+  Register(vb);
+  *out = vb;
+  return D3D_OK;
+}
+
+namespace {
+bool SameShape(const D3DSurface* a, const D3DSurface* b) {
+  return a->Width() == b->Width() && a->Height() == b->Height() && a->Format() == b->Format();
+}
+void CopyPixels(D3DSurface* dst, const D3DSurface* src) {
+  const size_t rowBytes = static_cast<size_t>(src->Width()) * PixelFormatBytes(src->Format());
+  for (int y = 0; y < src->Height(); ++y) {
+    std::memcpy(dst->Bits() + static_cast<size_t>(y) * dst->Pitch(), src->Bits() + static_cast<size_t>(y) * src->Pitch(),
+                rowBytes);
+  }
+}
+}  // namespace
+
+HRESULT D3DDevice::GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* system) {
+  if (!renderTarget || !system || !renderTarget->IsRenderTarget() || system->desc_.Pool != D3DPool::SystemMem ||
+      !SameShape(renderTarget, system)) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (loss_ != D3DLossState::None) return D3DERR_DEVICELOST;
+  CopyPixels(system, renderTarget);
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::UpdateSurface(D3DSurface* source, D3DSurface* dest) {
+  if (!source || !dest || source->desc_.Pool != D3DPool::SystemMem || dest->desc_.Pool != D3DPool::Default ||
+      !SameShape(source, dest)) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (loss_ != D3DLossState::None) return D3D_OK;
+  CopyPixels(dest, source);
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::SetRenderTarget(UINT index, D3DSurface* target) {
+  if (index != 0 || !target || !target->IsRenderTarget()) return D3DERR_INVALIDCALL;
+  target_ = target;
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::BeginScene() {
+  if (inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = true;
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::EndScene() {
+  if (!inScene_) return D3DERR_INVALIDCALL;
+  inScene_ = false;
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::Clear(DWORD count, const RECT* rects, DWORD argb) {
+  if (!target_) return D3DERR_INVALIDCALL;
+  if (loss_ != D3DLossState::None) return D3D_OK;
+  const uint32_t v = PackArgb(target_->Format(), argb);
+  RECT whole{0, 0, target_->Width(), target_->Height()};
+  if (!rects || count == 0) {
+    rects = &whole;
+    count = 1;
+  }
+  for (DWORD i = 0; i < count; ++i) {
+    int x0 = std::max<int>(rects[i].left, 0), y0 = std::max<int>(rects[i].top, 0);
+    int x1 = std::min<int>(rects[i].right, target_->Width()), y1 = std::min<int>(rects[i].bottom, target_->Height());
+    if (x0 < x1 && y0 < y1) FillRect(target_, x0, y0, x1, y1, v);
+  }
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::SetRenderState(D3DRS state, DWORD value) {
+  if (state >= D3DRS::Count) return D3DERR_INVALIDCALL;
+  rs_[static_cast<int>(state)] = value;
+  return D3D_OK;
+}
+
+DWORD D3DDevice::GetRenderState(D3DRS state) const {
+  return state < D3DRS::Count ? rs_[static_cast<int>(state)] : 0;
+}
+
+HRESULT D3DDevice::SetSamplerState(DWORD sampler, D3DSAMP type, DWORD value) {
+  if (sampler > 1 || type >= D3DSAMP::Count) return D3DERR_INVALIDCALL;
+  samp_[sampler][static_cast<int>(type)] = value;
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::SetTextureStageState(DWORD stage, D3DTSS type, DWORD value) {
+  if (stage != 0 || type >= D3DTSS::Count) return D3DERR_INVALIDCALL;
+  tss_[static_cast<int>(type)] = value;
+  return D3D_OK;
+}
+
+DWORD D3DDevice::GetTextureStageState(D3DTSS type) const {
+  return type < D3DTSS::Count ? tss_[static_cast<int>(type)] : 0;
+}
+
+HRESULT D3DDevice::SetTexture(DWORD stage, D3DTexture* texture) {
+  if (stage != 0) return D3DERR_INVALIDCALL;
+  texture_ = texture;
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::DrawQuads(const D3DQuad* quads, int count) {
+  if (!inScene_ || !target_ || (count > 0 && !quads)) return D3DERR_INVALIDCALL;
+  if (loss_ != D3DLossState::None) return D3D_OK;
+  for (int i = 0; i < count; ++i) DrawOne(quads[i]);
+  return D3D_OK;
+}
+
+void D3DDevice::DrawOne(const D3DQuad& q) {
+  D3DSurface* t = target_;
+  if (q.w <= 0 || q.h <= 0) return;
+  const int x0 = std::max(q.x, 0);
+  const int x1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(q.x) + q.w, t->Width()));
+  const int y0 = std::max(q.y, 0);
+  const int y1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(q.y) + q.h, t->Height()));
+  if (x0 >= x1 || y0 >= y1) return;
+  const bool blend = rs_[static_cast<int>(D3DRS::AlphaBlendEnable)] != 0;
+  StageOps ops{tss_[0], tss_[1], tss_[2], tss_[3], tss_[4], tss_[5], q.diffuse,
+               rs_[static_cast<int>(D3DRS::TextureFactor)]};
+  const PixelFormat tf = t->Format();
+  const int tb = PixelFormatBytes(tf);
+
+  if (!texture_ || !ops.UsesTexture()) {
+    const uint32_t c = ops.Combine(0xFF000000u);
+    const uint32_t a = c >> 24;
+    if (!blend || a == 255) {
+      FillRect(t, x0, y0, x1, y1, PackArgb(tf, blend ? (c | 0xFF000000u) : c));
+    } else if (a != 0) {
+      if (tb == 4) {
+        for (int y = y0; y < y1; ++y) {
+          RowBlendConst32(reinterpret_cast<uint32_t*>(t->Bits() + static_cast<size_t>(y) * t->Pitch()) + x0, x1 - x0, c,
+                          a);
+        }
+      } else {
+        BlendConst16(t, x0, y0, x1, y1, c);
+      }
+    }
+    return;
+  }
+
+  D3DSurface* src = texture_->level_;
+  const PixelFormat sf = src->Format();
+  const int sb = PixelFormatBytes(sf);
+  const int sw = src->Width(), sh = src->Height();
+  const int n = x1 - x0;
+  // Texel column of every destination column: the pixel centre's position.
+  thread_local std::vector<int> cols;
+  thread_local std::vector<uint32_t> rowBuf;
+  cols.resize(n);
+  rowBuf.resize(n);
+  bool straight = q.uw == q.w;
+  const int64_t base = static_cast<int64_t>(q.u) + (x0 - q.x);
+  for (int j = 0; j < n; ++j) {
+    const int64_t jj = x0 - q.x + j;
+    const int64_t num = 2 * static_cast<int64_t>(q.u) * q.w + (2 * jj + 1) * q.uw;
+    cols[j] = Wrap(FloorDiv(num, 2 * static_cast<int64_t>(q.w)), sw);
+  }
+  if (straight && (base < 0 || base + n > sw)) straight = false;
+  const bool passes = ops.PassesTexel();
+  const bool fast32 = passes && blend && sf == PixelFormat::A8R8G8B8 && tb == 4;
+  const bool fast16 = passes && blend && sf == PixelFormat::A1R5G5B5 &&
+                      (tf == PixelFormat::A1R5G5B5 || tf == PixelFormat::R5G6B5 || tf == PixelFormat::X1R5G5B5);
+  const uint16_t* lut = (fast16 && tf != PixelFormat::A1R5G5B5) ? Lut555To565() : nullptr;
+  if (fast16 && tf == PixelFormat::X1R5G5B5) lut = nullptr;
+
+  for (int y = y0; y < y1; ++y) {
+    const int64_t ii = y - q.y;
+    const int64_t num = 2 * static_cast<int64_t>(q.v) * q.h + (2 * ii + 1) * q.vh;
+    const int sy = Wrap(FloorDiv(num, 2 * static_cast<int64_t>(q.h)), sh);
+    const uint8_t* srow = src->Bits() + static_cast<size_t>(sy) * src->Pitch();
+    uint8_t* drow = t->Bits() + static_cast<size_t>(y) * t->Pitch();
+    if (fast32) {
+      const uint32_t* s = reinterpret_cast<const uint32_t*>(srow);
+      const uint32_t* span;
+      if (straight) {
+        span = s + base;
+      } else {
+        for (int j = 0; j < n; ++j) rowBuf[j] = s[cols[j]];
+        span = rowBuf.data();
+      }
+      uint32_t* d = reinterpret_cast<uint32_t*>(drow) + x0;
+      if (RowAlphaIsBinary32(span, n)) {
+        RowCopyAlpha32(d, span, n);
+      } else {
+        for (int j = 0; j < n; ++j) d[j] = BlendPixel(tf, d[j], span[j]);
+      }
+      continue;
+    }
+    if (fast16) {
+      const uint16_t* s = reinterpret_cast<const uint16_t*>(srow);
+      uint16_t* d = reinterpret_cast<uint16_t*>(drow) + x0;
+      if (straight) {
+        RowCopyAlpha16(d, s + base, n, lut);
+      } else {
+        for (int j = 0; j < n; ++j) {
+          uint16_t v = s[cols[j]];
+          if (v & 0x8000) d[j] = lut ? lut[v] : v;
+        }
+      }
+      continue;
+    }
+    for (int j = 0; j < n; ++j) {
+      const uint32_t texel = UnpackToArgb(sf, ReadPixel(srow, cols[j], sb));
+      const uint32_t c = ops.Combine(texel);
+      const int x = x0 + j;
+      WritePixel(drow, x, tb, blend ? BlendPixel(tf, ReadPixel(drow, x, tb), c) : PackArgb(tf, c));
+    }
+  }
+}
+
+HRESULT D3DDevice::Present() {
+  if (loss_ != D3DLossState::None) return D3DERR_DEVICELOST;
+  if (inScene_) return D3DERR_INVALIDCALL;
+  PresenterSubmit(backBuffer_->Bits(), backBuffer_->Pitch(), backBuffer_->Width(), backBuffer_->Height(),
+                  backBuffer_->Format(), nullptr);
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::TestCooperativeLevel() const {
+  switch (loss_) {
+    case D3DLossState::None: return D3D_OK;
+    case D3DLossState::Lost: return D3DERR_DEVICELOST;
+    case D3DLossState::NotReset: return D3DERR_DEVICENOTRESET;
+  }
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::Reset(D3DPresentParams* params) {
+  if (!params) return D3DERR_INVALIDCALL;
+  if (loss_ == D3DLossState::Lost) return D3DERR_DEVICELOST;
+  if (DefaultPoolCount() > 0) return D3DERR_INVALIDCALL;
+  params_ = *params;
+  if (params_.BackBufferWidth <= 0 || params_.BackBufferHeight <= 0) {
+    params_.BackBufferWidth = 640;
+    params_.BackBufferHeight = 480;
+  }
+  backBuffer_->device_ = nullptr;
+  delete backBuffer_;
+  CreateBackBuffer();
+  ResetStates();
+  loss_ = D3DLossState::None;
+  PresenterSettings ps = PresenterCurrentSettings();
+  ps.fullScreen = !params_.Windowed;
+  ps.vsync = params_.PresentationInterval == D3DPRESENT_INTERVAL_DEFAULT;
+  PresenterConfigure(ps);
+  return D3D_OK;
+}
+
+HRESULT D3DDevice::SetDialogBoxMode(BOOL) { return D3D_OK; }
+
+void D3DDevice::SimulateLoss(D3DLossState state) { loss_ = state; }
+
+// ---- creation ----
+
+HRESULT D3DObject::GetDeviceCaps(UINT adapter, D3DDevType, D3DCaps* out) const {
+  if (adapter != 0 || !out) return D3DERR_INVALIDCALL;
+  *out = CurrentCaps();
+  return D3D_OK;
+}
+
+HRESULT D3DObject::CreateDevice(UINT adapter, D3DDevType, HWND, DWORD, D3DPresentParams* params, D3DDevice** out) {
+  if (!out) return D3DERR_INVALIDCALL;
+  *out = nullptr;
+  if (adapter != 0 || !params) return D3DERR_INVALIDCALL;
+  const PixelFormat f = params->BackBufferFormat;
+  if (f != PixelFormat::X8R8G8B8 && f != PixelFormat::R5G6B5 && f != PixelFormat::A1R5G5B5) return D3DERR_INVALIDCALL;
+  if (TakeFault(D3DFault::CreateDevice)) return D3DERR_NOTAVAILABLE;
+  auto* dev = new D3DDevice(CurrentCaps(), *params);
+  *params = dev->params_;
+  PresenterSettings ps = PresenterCurrentSettings();
+  ps.fullScreen = !params->Windowed;
+  ps.vsync = params->PresentationInterval == D3DPRESENT_INTERVAL_DEFAULT;
+  PresenterConfigure(ps);
+  *out = dev;
+  return D3D_OK;
+}
+
+int D3DObject::Release() {
+  delete this;
+  return 0;
+}
+
+D3DObject* Direct3DCreate9(UINT) {
+  if (TakeFault(D3DFault::NoDirect3D)) return nullptr;
+  return new D3DObject();
+}
+
+void D3DSetFault(D3DFault fault, int count) {
+  std::lock_guard<std::mutex> hold(g_switchLock);
+  g_faults[static_cast<int>(fault)] = count;
+}
+
+void D3DClearFaults() {
+  std::lock_guard<std::mutex> hold(g_switchLock);
+  std::fill(std::begin(g_faults), std::end(g_faults), 0);
+}
+
+void D3DSetTestCaps(const D3DCaps& caps) {
+  std::lock_guard<std::mutex> hold(g_switchLock);
+  g_testCaps = caps;
+}
+
+void D3DResetTestCaps() {
+  std::lock_guard<std::mutex> hold(g_switchLock);
+  g_testCaps = D3DCaps();
+}
