@@ -1,0 +1,184 @@
+// Text styles drawn into the surfaces of each back end, against the test's own
+// FreeType rendering of the same font.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "media/draw/blit.h"
+#include "media/draw/device.h"
+#include "media/draw/font.h"
+#include "media/draw/palette.h"
+#include "platform/text/glyph.h"
+#include "tests/support/font_fixture.h"
+
+namespace {
+
+constexpr int kBackground = 1;
+
+class FontModeTest : public ::testing::TestWithParam<DrawMode> {};
+
+std::string ParamName(const ::testing::TestParamInfo<DrawMode>& p) { return DrawModeName(p.param); }
+
+bool HaveFont() {
+  TextFace* f = TextFaceOpen("", 16);
+  bool ok = TextFaceHasFont(f);
+  TextFaceClose(f);
+  return ok;
+}
+
+#define OPEN_FONTS(draw, fonts)                       \
+  if (!HaveFont()) GTEST_SKIP() << "no font installed"; \
+  DrawFixture draw(GetParam());                       \
+  ASSERT_TRUE(draw.ok());                             \
+  FontFixture fonts(draw);                            \
+  ASSERT_TRUE(fonts.ok())
+
+// The full-width characters beyond the prefill that a test draws, all distinct.
+std::string FreshFullWidth(int count) {
+  std::string s;
+  // Kanji rows 0x88..0x9F of CP932 are dense and none of them is in the prefill.
+  for (int lead = 0x89; lead <= 0x9F && static_cast<int>(s.size()) < 2 * count; ++lead)
+    for (int trail = 0x40; trail <= 0xFC && static_cast<int>(s.size()) < 2 * count; ++trail) {
+      if (trail == 0x7F) continue;
+      s.push_back(static_cast<char>(lead));
+      s.push_back(static_cast<char>(trail));
+    }
+  return s;
+}
+
+}  // namespace
+
+// A line of full-width and half-width text in each style lands on its cells
+// exactly as FreeType draws the font (in 16-bit modes within one level).
+TEST_P(FontModeTest, EachStyleMatchesTheReferenceRendering) {
+  OPEN_FONTS(draw, fonts);
+  const char* text = "A1あｱ漢ー！\\~";
+  for (int style = 0; style < 3; ++style) {
+    DDFillSurface(&g_BackBuffer, kBackground);
+    g_Font[style].Draw(&g_BackBuffer, 37, 50, text);
+    uint32_t color = FixtureColor(g_FontDef[style].nColorIndex);
+    ReferenceCanvas expect = ReferenceText(g_Font[style], text, 37, 50, color, FixtureColor(kBackground), false);
+    EXPECT_EQ(CountDifferences(&g_BackBuffer, expect, 0, 0, 640, 120, draw.tolerance()), 0) << "style " << style;
+  }
+}
+
+// Centring on the skin's size: "abc\n" is 3 x 2 cells; with margin 8 the box
+// is 56 x 32 at (292, 224), framed one pixel outside, the text 8 pixels in.
+TEST_P(FontModeTest, BoxedTextCentresOnTheSkin) {
+  OPEN_FONTS(draw, fonts);
+  DDFillSurface(&g_BackBuffer, kBackground);
+  g_Font[0].DrawInWindow(&g_BackBuffer, 10000, 10000, 0, 0, "abc\n", 8);
+  ReferenceCanvas expect{640, 480, std::vector<uint32_t>(640 * 480, FixtureColor(kBackground))};
+  for (int y = 223; y < 257; ++y)
+    for (int x = 291; x < 349; ++x)
+      expect.pixels[static_cast<size_t>(y) * 640 + x] =
+          (x == 291 || x == 348 || y == 223 || y == 256) ? FixtureColor(189) : FixtureColor(FontFixture::SkinColor(x - 292, y - 224));
+  for (int i = 0; i < 3; ++i)  // icons of a, b, c
+    for (int y = 224; y < 240; ++y)
+      for (int x = 300 + 16 * i; x < 316 + 16 * i; ++x)
+        expect.pixels[static_cast<size_t>(y) * 640 + x] = FixtureColor(FontFixture::IconColor(i));
+  EXPECT_EQ(CountDifferences(&g_BackBuffer, expect, 280, 210, 80, 60, draw.tolerance()), 0);
+}
+
+// The single-byte letter b is icon 1 while the icon sheet has a surface, the
+// glyph b once it has none; the full-width letter is never an icon.
+TEST_P(FontModeTest, LettersBecomeIconsWhileTheSheetIsLoaded) {
+  OPEN_FONTS(draw, fonts);
+  const uint32_t color = FixtureColor(190), back = FixtureColor(kBackground);
+  DDFillSurface(&g_BackBuffer, kBackground);
+  g_Font[0].Draw(&g_BackBuffer, 100, 100, "bｂ");
+  EXPECT_EQ(CountDifferences(&g_BackBuffer, ReferenceText(g_Font[0], "bｂ", 100, 100, color, back, true), 90, 90, 60,
+                             40, draw.tolerance()),
+            0);
+  DDReleaseSD(&g_SD[5]);
+  DDFillSurface(&g_BackBuffer, kBackground);
+  g_Font[0].Draw(&g_BackBuffer, 100, 100, "bｂ");
+  EXPECT_EQ(CountDifferences(&g_BackBuffer, ReferenceText(g_Font[0], "bｂ", 100, 100, color, back, false), 90, 90, 60,
+                             40, draw.tolerance()),
+            0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FontModeTest, ::testing::ValuesIn(AllDrawModes()), ParamName);
+
+// DirectDraw caches: the sheets give the same pixels as drawing every glyph;
+// the first new full-width character takes cell 256 (column 0, row 8); once
+// all 960 cells are used, new characters are drawn uncached and the count
+// stays; the full-width space is never registered.
+TEST(FontCache, SheetsMatchTheUncachedPathAndFillWithoutEviction) {
+  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  DrawFixture draw(DrawMode::DD32);
+  ASSERT_TRUE(draw.ok());
+  std::string fresh = FreshFullWidth(705);
+  std::string line = "Ab\xB1\xDF" "0あ　" + fresh.substr(0, 2) + "~";
+  std::vector<uint32_t> uncached, cached;
+  {
+    FontFixture fonts(draw, 0);
+    ASSERT_TRUE(fonts.ok());
+    DDFillSurface(&g_BackBuffer, kBackground);
+    g_Font[0].Draw(&g_BackBuffer, 20, 30, line.c_str());
+    uncached = ReadRgb(&g_BackBuffer, 0, 0, 640, 80);
+  }
+  FontFixture fonts(draw, 1);
+  ASSERT_TRUE(fonts.ok());
+  FastFont* full = g_Font[0].m_lpFastFont_FullAdd;
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->m_nCapacity, 960);
+  EXPECT_EQ(full->m_nCount, 256);
+  DDFillSurface(&g_BackBuffer, kBackground);
+  g_Font[0].Draw(&g_BackBuffer, 20, 30, line.c_str());
+  cached = ReadRgb(&g_BackBuffer, 0, 0, 640, 80);
+  EXPECT_EQ(cached, uncached);
+  ASSERT_EQ(full->m_nCount, 257);  // the space was not registered
+  EXPECT_EQ(std::string(full->m_Glyphs[256].code), fresh.substr(0, 2));
+  EXPECT_EQ(full->m_Glyphs[256].x, 0);
+  EXPECT_EQ(full->m_Glyphs[256].y, 128);
+
+  // 703 more fill the sheet; the 705th new character finds no cell.
+  for (size_t i = 2; i < 2 * 704; i += 64) g_Font[0].Draw(&g_BackBuffer, 0, 200, fresh.substr(i, 64).c_str());
+  EXPECT_EQ(full->m_nCount, 960);
+  std::string last = fresh.substr(2 * 704, 2);
+  DDFillSurface(&g_BackBuffer, kBackground);
+  g_Font[0].Draw(&g_BackBuffer, 20, 30, last.c_str());
+  EXPECT_EQ(full->m_nCount, 960);
+  ReferenceCanvas expect =
+      ReferenceText(g_Font[0], last.c_str(), 20, 30, FixtureColor(190), FixtureColor(kBackground), false);
+  EXPECT_EQ(CountDifferences(&g_BackBuffer, expect, 0, 0, 640, 80, 0), 0);
+}
+
+// At 16 bits a text pixel of palette colour c reads back as c's own 5-6-5
+// value, not one step off.
+TEST(FontColor, SixteenBitTextKeepsThePaletteColour) {
+  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  DrawFixture draw(DrawMode::DD16);
+  ASSERT_TRUE(draw.ok());
+  FontFixture fonts(draw);
+  ASSERT_TRUE(fonts.ok());
+  DDFillSurface(&g_BackBuffer, kBackground);
+  g_Font[0].Draw(&g_BackBuffer, 0, 0, "■");
+  EXPECT_EQ(ReadRaw(&g_BackBuffer, 8, 8), DDPalToRGB16(&g_Palette[190]));
+  g_Font[1].Draw(&g_BackBuffer, 0, 0, "■");
+  EXPECT_EQ(ReadRaw(&g_BackBuffer, 8, 8), DDPalToRGB16(&g_Palette[191]));
+}
+
+// Formatted text is cut at a character boundary within its buffer: a long
+// data string cannot overflow it, and no lead byte loses its trail.
+TEST(FontPrintf, BoundsTheFormattedText) {
+  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  DrawFixture draw(DrawMode::DD32);
+  ASSERT_TRUE(draw.ok());
+  FontFixture fonts(draw, 0);
+  ASSERT_TRUE(fonts.ok());
+  std::string data = "X";
+  for (int i = 0; i < 400; ++i) data += "漢";  // 801 bytes: an odd cut would split a character
+  DDFillSurface(&g_BackBuffer, kBackground);
+  Font::Printf(&g_Font[0], &g_BackBuffer, 0, 0, "%s", data.c_str());
+  std::string kept = data.substr(0, 255);  // "X" and 127 whole characters
+  ReferenceCanvas expect =
+      ReferenceText(g_Font[0], kept.c_str(), 0, 0, FixtureColor(190), FixtureColor(kBackground), false);
+  EXPECT_EQ(CountDifferences(&g_BackBuffer, expect, 0, 0, 640, 16, 0), 0);
+  // 512 bytes for the boxed form: the box is sized to what was kept.
+  DDFillSurface(&g_BackBuffer, kBackground);
+  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 0, 100, 0, 0, "%s%s", data.c_str(), "\n\n");
+  EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 100, 116), FixtureColor(189));  // the frame under one line
+  EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 100, 117), FixtureColor(kBackground));
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The text styles on an open drawing layer (a DrawFixture): the window skin
+// (surface 2, 640 x 480, a pattern of palette colours), the letter-icon sheet
+// (surface 5, one 16 x 16 cell of palette colour 10 + i per letter) and the
+// three fonts of g_FontDef, with glyph caches in DirectDraw mode as start-up
+// makes them. The destructor releases them before the layer closes.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "media/draw/font.h"
+#include "tests/support/draw_fixture.h"
+#include "tests/support/text_reference.h"
+
+class FontFixture {
+ public:
+  // `cacheOverride` >= 0 replaces the cache flag of styles 0 and 1.
+  explicit FontFixture(const DrawFixture& draw, int cacheOverride = -1);
+  ~FontFixture();
+  FontFixture(const FontFixture&) = delete;
+  FontFixture& operator=(const FontFixture&) = delete;
+
+  bool ok() const { return ok_; }
+  // The palette number of the skin's pixel (x, y).
+  static int SkinColor(int x, int y) { return 40 + ((x / 8) + (y / 8)) % 8; }
+  static int IconColor(int letter) { return 10 + letter; }
+
+ private:
+  bool ok_ = false;
+};
+
+// What a text of one style should look like on the cell grid, drawn by the
+// test's own FreeType rendering onto a canvas of the back buffer's size that
+// starts as `background` (0x00RRGGBB). Letters a-z become icon cells when
+// `icons` is set.
+ReferenceCanvas ReferenceText(const Font& font, const char* text, int x, int y, uint32_t color, uint32_t background,
+                              bool icons);
+
+// Counts the pixels of the back buffer's w x h area at (x, y) that differ from
+// the reference (channel tolerance of the mode), and reports the first few.
+int CountDifferences(SD* sd, const ReferenceCanvas& expect, int x, int y, int w, int h, int tolerance);
