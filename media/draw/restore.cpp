@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "media/draw/blit.h"
 #include "media/draw/device.h"
 #include "media/draw/font.h"
 #include "media/draw/palette.h"
@@ -42,6 +43,7 @@ int DDRestoreSurface() {
   }
   ECLog("a-");
   ECLog("a");
+  DDEndScene();  // a device is reset outside a scene
   if (lpDevice->Reset(&lpDTCon->PresentParams) != D3D_OK) return 0;
   DDSetDefaultState();
   lpDevice->GetBackBuffer(0, 0, &g_BackBuffer.lpDT->lpSurface);

@@ -2,6 +2,8 @@
 // FreeType rendering of the same font.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "media/draw/blit.h"
@@ -10,6 +12,8 @@
 #include "media/draw/palette.h"
 #include "platform/text/glyph.h"
 #include "tests/support/font_fixture.h"
+#include "tests/support/report_log.h"
+#include "platform/gfx/ddraw.h"
 
 namespace {
 
@@ -181,4 +185,21 @@ TEST(FontPrintf, BoundsTheFormattedText) {
   Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 0, 100, 0, 0, "%s%s", data.c_str(), "\n\n");
   EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 100, 116), FixtureColor(189));  // the frame under one line
   EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 100, 117), FixtureColor(kBackground));
+}
+
+// A font that cannot be made whole fails its creation (and so the start-up
+// step), with the reason in the report log, and is not listed for recovery.
+TEST(FontCreate, FailsWhenItsWorkSurfaceCannotBeMade) {
+  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  DrawFixture draw(DrawMode::DD32);
+  ASSERT_TRUE(draw.ok());
+  OpenTestReportLog();
+  DDSetFault(DDFault::SystemSurface, 1);
+  FontDef defs[3];
+  std::memcpy(defs, g_FontDef, sizeof defs);
+  EXPECT_FALSE(DDCreateFontTable(g_Font, defs, 3));
+  std::vector<std::string> lines = ReportLogLines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "DDCreateSurface Font::Work"), lines.end());
+  EXPECT_TRUE(DDFontList.empty());
+  for (Font& f : g_Font) f.Release();
 }

@@ -15,14 +15,18 @@ FontFixture::FontFixture(const DrawFixture& draw, int cacheOverride) {
   DTMEMORYTYPE type = DTMEMORYTYPE_VIDEO_RT;
   if (!DDCreateSurface(skin, 640, 480, 0, 0, type, 0, 0) || !DDCreateSurface(icons, 26 * 16, 16, 1, 0, type, 0, 0))
     return;
-  for (int y = 0; y < 480; y += 8)
-    for (int x = 0; x < 640; x += 8) DDFillRect(skin, x, y, 8, 8, static_cast<DWORD>(SkinColor(x, y)));
-  for (int i = 0; i < 26; ++i) DDFillRect(icons, i * 16, 0, 16, 16, static_cast<DWORD>(IconColor(i)));
+  PaintSheets();
   FontDef defs[3];
   std::memcpy(defs, g_FontDef, sizeof defs);
   int cache = cacheOverride >= 0 ? cacheOverride : (draw.d3d() ? 0 : 1);
   defs[0].nCache = defs[1].nCache = cache;
   ok_ = DDCreateFontTable(g_Font, defs, 3);
+}
+
+void FontFixture::PaintSheets() {
+  for (int y = 0; y < 480; y += 8)
+    for (int x = 0; x < 640; x += 8) DDFillRect(&g_SD[2], x, y, 8, 8, static_cast<DWORD>(SkinColor(x, y)));
+  for (int i = 0; i < 26; ++i) DDFillRect(&g_SD[5], i * 16, 0, 16, 16, static_cast<DWORD>(IconColor(i)));
 }
 
 FontFixture::~FontFixture() {

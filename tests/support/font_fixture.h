@@ -21,6 +21,9 @@ class FontFixture {
   FontFixture& operator=(const FontFixture&) = delete;
 
   bool ok() const { return ok_; }
+  // Paints the skin and the icon sheet (again, after a recovery left them
+  // blank: their owner's redraw).
+  static void PaintSheets();
   // The palette number of the skin's pixel (x, y).
   static int SkinColor(int x, int y) { return 40 + ((x / 8) + (y / 8)) % 8; }
   static int IconColor(int letter) { return 10 + letter; }
