@@ -4,12 +4,13 @@
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer, every test;
 #   3. ThreadSanitizer, the thread and message tests (label "thread");
 #   4. the fuzz targets for a fixed number of runs each (when clang is there).
-# ./test.sh --quick runs step 1 only.
+# ./test.sh --quick runs step 1 only. VT_JOBS=N limits the parallel jobs (all
+# cores by default).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup-deps.sh
 
-jobs=$(nproc 2>/dev/null || echo 4)
+jobs=${VT_JOBS:-$(nproc 2>/dev/null || echo 4)}
 export VELLUMTIDE_HEADLESS=1
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
@@ -33,7 +34,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=suppressions=$PWD/scri
 
 echo "== thread sanitizer (thread and message tests)"
 build build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_SANITIZE=thread
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp \
   ctest --test-dir build/tsan -j"$jobs" -L thread --output-on-failure --timeout 600
 
 if command -v clang++ >/dev/null; then

@@ -167,6 +167,14 @@ void ServeSent(ThreadQueue& q) {
   }
 }
 
+// Read before a condition is tested, so a wake that comes after the test moves
+// it and the wait does not start.
+uint64_t Serial(ThreadQueue& q) {
+  Core& c = C();
+  std::lock_guard<std::mutex> hold(c.lock);
+  return q.serial;
+}
+
 // One pass of the calling thread's pump: sent messages, and on the main thread
 // the pass hooks and the window system's events.
 void PumpPass(ThreadQueue& q) {
@@ -282,14 +290,21 @@ BOOL IsWindow(HWND hwnd) {
   return hwnd && c.windows.count(Key(hwnd)) ? TRUE : FALSE;
 }
 
-BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+// Appends a posted message to the queue of `hwnd`'s owner, or with no window to
+// the queue of `threadId`. FALSE when the window or the queue does not exist.
+BOOL Post(HWND hwnd, DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
   Core& c = C();
   const PumpBackend* wake = nullptr;
   {
     std::lock_guard<std::mutex> hold(c.lock);
-    auto it = hwnd ? c.windows.find(Key(hwnd)) : c.windows.end();
-    if (it == c.windows.end()) return FALSE;
-    ThreadQueue* q = FindQueueLocked(c, it->second.owner);
+    if (hwnd) {
+      auto it = c.windows.find(Key(hwnd));
+      if (it == c.windows.end()) return FALSE;
+      threadId = it->second.owner;
+    }
+    ThreadQueue* q = FindQueueLocked(c, threadId);
     if (!q) return FALSE;
     q->posted.push_back(MSG{hwnd, msg, wParam, lParam});
     wake = SignalLocked(c, *q);
@@ -298,18 +313,26 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return TRUE;
 }
 
-BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+// Core lock held by `hold`: hands `req` to the owner of `q` and blocks until it
+// has been answered.
+void SendAndWait(std::unique_lock<std::mutex>& hold, ThreadQueue& q, const std::shared_ptr<SentRequest>& req) {
   Core& c = C();
-  const PumpBackend* wake = nullptr;
-  {
-    std::lock_guard<std::mutex> hold(c.lock);
-    ThreadQueue* q = FindQueueLocked(c, threadId);
-    if (!q) return FALSE;
-    q->posted.push_back(MSG{nullptr, msg, wParam, lParam});
-    wake = SignalLocked(c, *q);
-  }
+  q.sent.push_back(req);
+  const PumpBackend* wake = SignalLocked(c, q);
+  hold.unlock();
   WakeBackend(wake);
-  return TRUE;
+  hold.lock();
+  c.sentDone.wait(hold, [&] { return req->done; });
+}
+
+}  // namespace
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return hwnd ? Post(hwnd, 0, msg, wParam, lParam) : FALSE;
+}
+
+BOOL PostThreadMessage(DWORD threadId, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return Post(nullptr, threadId, msg, wParam, lParam);
 }
 
 LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -329,12 +352,7 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   req->msg = msg;
   req->wParam = wParam;
   req->lParam = lParam;
-  q->sent.push_back(req);
-  const PumpBackend* wake = SignalLocked(c, *q);
-  hold.unlock();
-  WakeBackend(wake);
-  hold.lock();
-  c.sentDone.wait(hold, [&] { return req->done; });
+  SendAndWait(hold, *q, req);
   return req->result;
 }
 
@@ -351,12 +369,7 @@ bool RunOnMainThread(const std::function<void()>& fn) {
   if (!q) return false;
   auto req = std::make_shared<SentRequest>();
   req->fn = &fn;
-  q->sent.push_back(req);
-  const PumpBackend* wake = SignalLocked(c, *q);
-  hold.unlock();
-  WakeBackend(wake);
-  hold.lock();
-  c.sentDone.wait(hold, [&] { return req->done; });
+  SendAndWait(hold, *q, req);
   return req->served;
 }
 
@@ -401,25 +414,15 @@ void PostQuitMessage(int exitCode) {
 
 void WaitMessage() {
   ThreadQueue& q = CurrentQueue();
-  Core& c = C();
-  uint64_t seen;
-  {
-    std::lock_guard<std::mutex> hold(c.lock);
-    seen = q.serial;
-  }
+  uint64_t seen = Serial(q);
   PumpPass(q);
   BlockUntil(q, [&] { return !q.posted.empty() || !q.sent.empty() || q.serial != seen; }, PUMP_WAIT_FOREVER);
 }
 
 void WaitServingSent(const std::function<bool()>& done) {
   ThreadQueue& q = CurrentQueue();
-  Core& c = C();
   for (;;) {
-    uint64_t seen;
-    {
-      std::lock_guard<std::mutex> hold(c.lock);
-      seen = q.serial;
-    }
+    uint64_t seen = Serial(q);
     PumpPass(q);
     if (done()) return;
     BlockUntil(q, [&] { return !q.sent.empty() || q.serial != seen; }, PUMP_WAIT_FOREVER);
@@ -428,12 +431,7 @@ void WaitServingSent(const std::function<bool()>& done) {
 
 void ModalPumpStep(DWORD timeoutMs) {
   ThreadQueue& q = CurrentQueue();
-  Core& c = C();
-  uint64_t seen;
-  {
-    std::lock_guard<std::mutex> hold(c.lock);
-    seen = q.serial;
-  }
+  uint64_t seen = Serial(q);
   PumpPass(q);
   BlockUntil(q, [&] { return !q.sent.empty() || q.serial != seen; }, timeoutMs);
   ServeSent(q);
