@@ -139,6 +139,17 @@ class CharaData : public DataObject {
   // Moves the attached event to the unit's cell: 1, or 0 without one.
   int SyncAttachedEvent();
 
+  // --- the panels (nothing for class 0) ---
+  // The class's 48 x 48 face from surface 7, keyed.
+  void DrawFace(SD* dst, int x, int y) const;
+  // The 608 x 160 information window: face, name, class, level, EX, movement,
+  // stats (with their base values when showBase), the description in a window
+  // below, and both equipment rows.
+  void DrawInfo(SD* dst, int x, int y, int showBase) const;
+  // A 208-pixel window of `rows` learned skills from `first` under the SP
+  // line; a skill costing more SP than is left is drawn in style 1.
+  void DrawSkills(SD* dst, int x, int y, int first, int rows) const;
+
  protected:
   // The unit body: the record, nine stat blocks, two equipment slots, nine
   // growth lists, aptitudes, learned skills, skills at level.

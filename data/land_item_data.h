@@ -6,6 +6,8 @@
 
 #include "data/data_object.h"
 
+struct SD;
+
 enum LANDEFFECT { LANDEFFECT_NONE, LANDEFFECT_BATTLETIME, LANDEFFECT_COUNT };
 enum ITEMKIND { ITEMKIND_MEDICINE, ITEMKIND_WEAPON, ITEMKIND_EQUIP, ITEMKIND_TREASURE, ITEMKIND_COUNT };
 enum COLORANIME { COLORANIME_NONE, COLORANIME_PLAIN, COLORANIME_RED, COLORANIME_BLUE, COLORANIME_PURPLE,
@@ -35,6 +37,9 @@ class LandData : public DataObject {
   void Reset();
   // A movement cost of 0 or less becomes 1.
   void Validate();
+  // The land's name with its movement (withMove), then its description, in a
+  // window sized to the text.
+  void DrawInfo(SD* dst, int x, int y, int withMove) const;
 };
 
 class ItemData : public DataObject {
@@ -67,6 +72,12 @@ class ItemData : public DataObject {
   int GetSellPrice() const;
   // Items act on their user's own side: 1 for side 1 (enemy), else 0.
   int GetTargetSide(int side) const;
+  // Drawing (text style 0; nothing for item 0): the category icon and name,
+  // with the price (priceMode 1) or sell price (2); the same in a window sized
+  // to the name; the description in a 608-pixel window.
+  void DrawLine(SD* dst, int x, int y, int priceMode) const;
+  void DrawBoxedLine(SD* dst, int x, int y) const;
+  void DrawDescription(SD* dst, int x, int y) const;
 };
 
 // One inventory stack or equipment slot: item id (0 = empty) and count.
@@ -78,6 +89,9 @@ class ItemStack : public DataObject {
   ItemStack(int item, int count) : m_nItem(item), m_nCount(count) { ItemStack::RegisterMembers(DATA_VERSION); }
   void RegisterMembers(int version) override;
   bool IsValid() const { return m_nItem != 0 && m_nCount > 0; }
+  // The item's line (nothing for item 0) and, withCount, the count after it.
+  void Draw(SD* dst, int x, int y, int withCount, int priceMode) const;
+  void DrawDescription(SD* dst, int x, int y) const;
 };
 
 extern Vector<LandData> g_LandTable;
@@ -87,6 +101,12 @@ extern Vector<ItemData> g_ItemTable;
 // the file cannot be opened.
 bool LoadLandTable();
 bool LoadItemTable();
+
+// A window of `rows` stacks from `first` (stopping at the list's end) under a
+// title ("    もちもの" when null); its width grows with the count and price
+// columns; empty stacks show `emptyText` when it is given.
+void DrawItemList(SD* dst, int x, int y, const Vector<ItemStack>& list, int first, int rows, int withCount,
+                  int priceMode, const char* title, const char* emptyText);
 
 // Inventory operations on a list of stacks. Item ids are looked up in
 // g_ItemTable through Vector's checked access.

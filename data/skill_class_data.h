@@ -6,6 +6,9 @@
 
 #include "data/data_object.h"
 
+struct SD;
+class Font;
+
 enum SKILLEFFECT {
   SKILLEFFECT_WEAPON,   // 武器攻撃
   SKILLEFFECT_MAGIC,    // 魔法攻撃
@@ -60,6 +63,12 @@ class SkillData : public DataObject {
   // user's own side, the other side, 2 for the time line, 3 for the land, 0
   // for an unknown target.
   int GetTargetSide(int side) const;
+  // Drawing (nothing for skill 0): the category icon and the name in `font`,
+  // with the SP cost (withCost); the same in style 0 in a window sized to the
+  // name; the description in a 608-pixel window.
+  void DrawLine(SD* dst, int x, int y, Font* font, int withCost) const;
+  void DrawBoxedLine(SD* dst, int x, int y) const;
+  void DrawDescription(SD* dst, int x, int y) const;
 };
 
 class ClassData : public DataObject {
@@ -99,6 +108,7 @@ class LearnedSkill : public DataObject {
   LearnedSkill() { LearnedSkill::RegisterMembers(DATA_VERSION); }
   explicit LearnedSkill(int skill) : m_nSkill(skill) { LearnedSkill::RegisterMembers(DATA_VERSION); }
   void RegisterMembers(int version) override;
+  void DrawDescription(SD* dst, int x, int y) const;
 };
 
 // A skill a unit learns on reaching a level.
