@@ -17,6 +17,7 @@
 #include "data/skill_class_data.h"
 
 class Event;
+struct SD;
 
 enum STAT { STAT_HP, STAT_SP, STAT_ATTACK, STAT_DEFENCE, STAT_MAGIC, STAT_RESIST, STAT_SKILL, STAT_REACTION, STAT_SPEED, STAT_COUNT };
 
@@ -89,6 +90,8 @@ class CharaData : public DataObject {
   // Random name, stats and growth from the class, level offset by the party's
   // scout points for a friend, then the remembered level.
   virtual void Setup();
+  // The unit's 32 x 32 map chip at (x, y); a plain unit draws nothing.
+  virtual void DrawChip(SD* dst, int x, int y, int flag);
 
   // --- the rules ---
   // After every load and before every save: class, level, growth lists,
@@ -177,6 +180,11 @@ class FriendData : public CharaData {
   // Zeroed, the unit reset and validated, then a friend with random name,
   // growth and skills, hired at start and staying for hire.
   void Reset() override;
+  // Nothing for class 0 or a fallen unit. The class picture's friend chip from
+  // the map-character sheet, or from its recoloured copy when the state flag
+  // chosen by `flag` is set (m_bPlaced when flag is not 0, else m_bActed); a
+  // leader also gets the leader mark.
+  void DrawChip(SD* dst, int x, int y, int flag) override;
 
   void ClearActed();
   void ResetStageState();

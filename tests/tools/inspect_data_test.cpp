@@ -5,20 +5,15 @@
 
 #include "data/system_data.h"
 #include "tests/support/records_fixture.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-std::string RunInspectData(const std::string& args, int* code) {
-  std::string out;
-  FILE* p = popen((std::string(VT_INSPECT_PATH) + " " + args).c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int st = pclose(p);
-  *code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return out;
+// The inspect tool's standard output and, with errors, its error output.
+std::string RunInspectData(const std::string& dir, bool withErrors, int* code) {
+  std::string cmd = std::string(VT_INSPECT_PATH) + " data " + dir;
+  return RunCommand(withErrors ? "{ " + cmd + " 2>&1; }" : cmd, code);
 }
 
 std::string Utf8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
@@ -29,7 +24,7 @@ TEST(InspectData, PrintsEveryTableOfAFixtureGame) {
   g_SystemData.m_strTitle = "テスト";
   ASSERT_TRUE(SaveFixtureDatabases());
   int code = -1;
-  std::string out = RunInspectData("data " + dir.path() + " 2>/dev/null", &code);
+  std::string out = RunInspectData(dir.path(), false, &code);
   EXPECT_EQ(code, 0);
   ASSERT_EQ(out.substr(0, 22), "{\"system\":{\"members\":[");
   size_t at = 0;
@@ -50,10 +45,10 @@ TEST(InspectData, AMissingDatabaseGivesTheLoadFailureText) {
   ASSERT_TRUE(SaveFixtureDatabases());
   std::remove("data/database/Item.dat");
   int code = -1;
-  EXPECT_EQ(RunInspectData("data " + dir.path() + " 2>&1", &code), Utf8(u8"data\\database\\Item.dat のロードに失敗！\n"));
+  EXPECT_EQ(RunInspectData(dir.path(), true, &code), Utf8(u8"data\\database\\Item.dat のロードに失敗！\n"));
   EXPECT_NE(code, 0);
   std::remove("data/database/System.dat");
-  EXPECT_EQ(RunInspectData("data " + dir.path() + " 2>&1", &code), Utf8(u8"data\\database\\System.dat のロードに失敗！\n"));
+  EXPECT_EQ(RunInspectData(dir.path(), true, &code), Utf8(u8"data\\database\\System.dat のロードに失敗！\n"));
   EXPECT_NE(code, 0);
 }
 
