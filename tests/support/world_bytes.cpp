@@ -112,3 +112,49 @@ std::string WorldMapFileBytes(const WorldSpec& w, int version) {
   nodes(w.templates);
   return out.bytes();
 }
+
+std::string ProgressFileBytes(const SaveSpec& s, int version) {
+  RecordBytes out;
+  out.I32(version);
+  // The first version of each member; 0 = every version.
+  const int since[14] = {0, 0, 0, 0, 0, 85, 0, 324, 324, 324, 324, 100, 0, 0};
+  int n = 0;
+  for (int k : since) n += version >= k;
+  out.I32(n);
+  for (size_t i = 0; i < 14; ++i)
+    if (version >= since[i]) out.I32(s.f[i]);
+  if (version >= 77) {
+    out.I32(4);
+    for (const std::string& b : s.bgm) out.Text(b);
+  } else {
+    out.I32(0);
+  }
+  auto stacks = [&](const std::vector<std::pair<int32_t, int32_t>>& list) {
+    out.I32(static_cast<int32_t>(list.size()));
+    for (auto [item, count] : list) out.I32(2).I32(item).I32(count).I32(0);
+  };
+  auto units = [&](const std::vector<std::string>& list) {
+    out.I32(static_cast<int32_t>(list.size()));
+    for (const std::string& u : list) out.Raw(u);
+  };
+  auto ints = [&](const std::vector<int32_t>& list) {
+    out.I32(static_cast<int32_t>(list.size()));
+    for (int32_t v : list) out.I32(v);
+  };
+  stacks(s.items);
+  if (version >= 103) stacks(s.shop);
+  units(s.hire);
+  units(s.fallen);
+  ints(s.reserved);
+  ints(s.clear);
+  ints(s.var);
+  return out.bytes();
+}
+
+std::string SaveFileBytes(const SaveSpec& s, int version) {
+  RecordBytes out;
+  out.Raw(ProgressFileBytes(s, version));
+  out.I32(static_cast<int32_t>(s.party.size()));
+  for (const std::string& u : s.party) out.Raw(u);
+  return out.bytes();
+}

@@ -10,19 +10,10 @@
 #include "platform/core/text.h"
 #include "shell/helpers.h"
 #include "tools/inspect/inspect.h"
+#include "tools/inspect/inspect_game.h"
 #include "tools/inspect/record_json.h"
 
 namespace {
-
-struct Database {
-  DATAPATH path;
-  bool (*load)();
-};
-// The order of start-up: System.dat first, then the tables.
-const Database kDatabases[] = {
-    {DATAPATH_SYSTEM, LoadSystemData}, {DATAPATH_LAND, LoadLandTable},   {DATAPATH_SKILL, LoadSkillTable},
-    {DATAPATH_ITEM, LoadItemTable},    {DATAPATH_CLASS, LoadClassTable}, {DATAPATH_FRIEND, LoadFriendTable},
-};
 
 template <class T>
 void ListField(JsonWriter& j, const char* key, Vector<T>& list) {
@@ -64,23 +55,7 @@ void FriendJson(JsonWriter& j) {
   j.BeginArray();
   for (FriendData& f : g_FriendTable) {
     j.BeginObject();
-    JsonRecordFields(j, f);
-    j.Key("param");
-    j.BeginArray();
-    for (ParamBlock& p : f.m_Param) JsonRecord(j, p);
-    j.EndArray();
-    j.Key("equip");
-    j.BeginArray();
-    for (ItemStack& e : f.m_Equip) JsonRecord(j, e);
-    j.EndArray();
-    j.Key("growth");
-    j.BeginArray();
-    for (const Vector<int>& g : f.m_Growth) JsonIntArray(j, g);
-    j.EndArray();
-    j.Key("aptitude");
-    JsonIntArray(j, f.m_Aptitude);
-    ListField(j, "skills", f.m_Skills);
-    ListField(j, "skillAtLevel", f.m_SkillAtLevel);
+    JsonUnitFields(j, f);
     j.EndObject();
   }
   j.EndArray();
@@ -97,13 +72,7 @@ int InspectData(const std::vector<std::string>& args) {
     std::fprintf(stderr, "%s: %s\n", args[0].c_str(), ec.message().c_str());
     return 1;
   }
-  for (const Database& d : kDatabases) {
-    if (d.load()) continue;
-    std::string text;
-    FormatString(text, "%s のロードに失敗！", DataPathTable[d.path]);
-    std::fprintf(stderr, "%s\n", Cp932ToUtf8Lossy(text).c_str());
-    return 1;
-  }
+  if (!LoadGameDatabases()) return 1;
   std::string out;
   JsonWriter j(out);
   j.BeginObject();

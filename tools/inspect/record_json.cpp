@@ -49,3 +49,25 @@ void JsonIntArray(JsonWriter& j, const Vector<int>& list) {
   for (int v : list) j.Int(v);
   j.EndArray();
 }
+
+void JsonUnitFields(JsonWriter& j, CharaData& unit) {
+  JsonRecordFields(j, unit);
+  j.Key("param");
+  j.BeginArray();
+  for (ParamBlock& p : unit.m_Param) JsonRecord(j, p);
+  j.EndArray();
+  j.Key("equip");
+  j.BeginArray();
+  for (ItemStack& e : unit.m_Equip) JsonRecord(j, e);
+  j.EndArray();
+  j.Key("growth");
+  j.BeginArray();
+  for (const Vector<int>& g : unit.m_Growth) JsonIntArray(j, g);
+  j.EndArray();
+  j.Key("aptitude");
+  JsonIntArray(j, unit.m_Aptitude);
+  j.Key("skills");
+  JsonRecordArray(j, unit.m_Skills);
+  j.Key("skillAtLevel");
+  JsonRecordArray(j, unit.m_SkillAtLevel);
+}

@@ -2,6 +2,7 @@
 // JSON of records in the record format: a record's plain members in
 // registration order (a single value, or an array for an array member) and its
 // texts (CP932 converted to UTF-8).
+#include "data/chara_data.h"
 #include "data/data_object.h"
 #include "tools/inspect/json.h"
 
@@ -18,3 +19,6 @@ void JsonRecordArray(JsonWriter& j, Vector<T>& list) {
   j.EndArray();
 }
 void JsonIntArray(JsonWriter& j, const Vector<int>& list);
+// A unit's record fields and its body: stat blocks, equipment, growth lists,
+// aptitudes and both skill lists, into the object the caller has opened.
+void JsonUnitFields(JsonWriter& j, CharaData& unit);
