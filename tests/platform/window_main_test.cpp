@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <thread>
 #include <vector>
 
@@ -111,6 +112,13 @@ TEST_F(HeadlessMainWindow, WindowEventsBecomeTheirMessages) {
   GetMainWindowPos(hwnd, x, y);
   EXPECT_EQ(x, 30);
   EXPECT_EQ(y, -8);
+}
+
+TEST_F(HeadlessMainWindow, TerminationSignalsCloseInOrder) {
+  for (int sig : {SIGINT, SIGTERM}) {
+    std::raise(sig);
+    EXPECT_EQ(TakeQueued(), (std::vector<Seen>{{WM_CLOSE, 0, 0}})) << sig;
+  }
 }
 
 TEST_F(HeadlessMainWindow, PassHooksRunOnTheMainThreadsLooksAndWaits) {
