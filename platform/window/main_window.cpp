@@ -12,6 +12,7 @@
 
 #include "platform/core/host.h"
 #include "platform/core/text.h"
+#include "platform/input/input_feed.h"
 #include "platform/window/pump.h"
 #include "platform/window/pump_backend.h"
 
@@ -99,6 +100,18 @@ void Translate(const WindowEvent& e) {
 
 // ---- SDL ----
 
+// The key's code as WM_KEYDOWN gives it: the key snapshots' code, with the
+// generic code for either Shift, Ctrl or Alt.
+int MessageKey(const SDL_Keysym& key) {
+  int vk = VirtualKeyFromSdlKey(key.scancode, key.sym, key.mod);
+  switch (vk) {
+    case 0xA0: case 0xA1: return VK_SHIFT;
+    case 0xA2: case 0xA3: return VK_CONTROL;
+    case 0xA4: case 0xA5: return VK_MENU;
+    default: return vk;
+  }
+}
+
 void HandleSdlEvent(const SDL_Event& ev) {
   if (ev.type == g_wakeEvent) {
     g_wakePending.store(false);
@@ -130,7 +143,7 @@ void HandleSdlEvent(const SDL_Event& ev) {
     }
     case SDL_KEYDOWN: {
       if (ev.key.windowID != g_win.sdlId) break;
-      WindowEvent e{WindowEventKind::KeyDown, VirtualKeyFromScancode(ev.key.keysym.scancode)};
+      WindowEvent e{WindowEventKind::KeyDown, MessageKey(ev.key.keysym)};
       e.alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
       e.repeat = ev.key.repeat != 0;
       Translate(e);
@@ -406,29 +419,4 @@ void AddMainWindowCloseHook(MainWindowCloseHook hook) {
 void RemoveMainWindowCloseHook(MainWindowCloseHook hook) {
   std::lock_guard<std::mutex> hold(g_closeHooksLock);
   g_closeHooks.erase(std::remove(g_closeHooks.begin(), g_closeHooks.end(), hook), g_closeHooks.end());
-}
-
-int VirtualKeyFromScancode(int scancode) {
-  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return 'A' + (scancode - SDL_SCANCODE_A);
-  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return '1' + (scancode - SDL_SCANCODE_1);
-  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return VK_F1 + (scancode - SDL_SCANCODE_F1);
-  if (scancode >= SDL_SCANCODE_KP_1 && scancode <= SDL_SCANCODE_KP_9) return VK_NUMPAD0 + 1 + (scancode - SDL_SCANCODE_KP_1);
-  static const struct {
-    int scancode;
-    int vk;
-  } kKeys[] = {
-      {SDL_SCANCODE_0, '0'},          {SDL_SCANCODE_RETURN, VK_RETURN},   {SDL_SCANCODE_KP_ENTER, VK_RETURN},
-      {SDL_SCANCODE_ESCAPE, VK_ESCAPE}, {SDL_SCANCODE_BACKSPACE, VK_BACK}, {SDL_SCANCODE_TAB, VK_TAB},
-      {SDL_SCANCODE_SPACE, VK_SPACE},   {SDL_SCANCODE_PAUSE, VK_PAUSE},    {SDL_SCANCODE_INSERT, VK_INSERT},
-      {SDL_SCANCODE_HOME, VK_HOME},     {SDL_SCANCODE_PAGEUP, VK_PRIOR},   {SDL_SCANCODE_DELETE, VK_DELETE},
-      {SDL_SCANCODE_END, VK_END},       {SDL_SCANCODE_PAGEDOWN, VK_NEXT},  {SDL_SCANCODE_RIGHT, VK_RIGHT},
-      {SDL_SCANCODE_LEFT, VK_LEFT},     {SDL_SCANCODE_DOWN, VK_DOWN},      {SDL_SCANCODE_UP, VK_UP},
-      {SDL_SCANCODE_KP_0, VK_NUMPAD0},  {SDL_SCANCODE_KP_DIVIDE, VK_DIVIDE}, {SDL_SCANCODE_KP_MULTIPLY, VK_MULTIPLY},
-      {SDL_SCANCODE_KP_MINUS, VK_SUBTRACT}, {SDL_SCANCODE_KP_PLUS, VK_ADD}, {SDL_SCANCODE_KP_PERIOD, VK_DECIMAL},
-      {SDL_SCANCODE_LSHIFT, VK_SHIFT},  {SDL_SCANCODE_RSHIFT, VK_SHIFT},   {SDL_SCANCODE_LCTRL, VK_CONTROL},
-      {SDL_SCANCODE_RCTRL, VK_CONTROL}, {SDL_SCANCODE_LALT, VK_MENU},      {SDL_SCANCODE_RALT, VK_MENU},
-  };
-  for (const auto& k : kKeys)
-    if (k.scancode == scancode) return k.vk;
-  return 0;
 }

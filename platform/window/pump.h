@@ -59,8 +59,3 @@ void ModalPass();
 // (directly when called there). False, without running fn, when there is no
 // main thread to run it: the caller then runs it itself.
 bool RunOnMainThread(const std::function<void()>& fn);
-
-// The virtual-key code of a key by its USB HID usage id (SDL's scancode), 0
-// for a key without one. Both Shift keys give VK_SHIFT, both Ctrl keys
-// VK_CONTROL, both Alt keys VK_MENU, the keypad's Enter VK_RETURN.
-int VirtualKeyFromScancode(int scancode);

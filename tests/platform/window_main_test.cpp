@@ -165,19 +165,6 @@ TEST_F(HeadlessMainWindow, DestroyDeliversWmDestroyThenTheCloseHooks) {
   EXPECT_TRUE(TakeQueued().empty());
 }
 
-TEST(VirtualKeys, FromUsbHidUsageIds) {
-  struct Case {
-    int usage;
-    int vk;
-  } cases[] = {
-      {4, 'A'},       {29, 'Z'},       {30, '1'},         {39, '0'},          {40, VK_RETURN}, {88, VK_RETURN},
-      {41, VK_ESCAPE}, {44, VK_SPACE}, {58, VK_F1},       {66, VK_F1 + 8},        {67, VK_F10},   {69, VK_F1 + 11},
-      {79, VK_RIGHT}, {80, VK_LEFT},   {81, VK_DOWN},     {82, VK_UP},        {89, VK_NUMPAD0 + 1},
-      {98, VK_NUMPAD0}, {225, VK_SHIFT}, {229, VK_SHIFT}, {224, VK_CONTROL},  {226, VK_MENU},  {0, 0}, {400, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromScancode(c.usage), c.vk) << "usage " << c.usage;
-}
-
 // The SDL window on SDL's dummy video driver: no picture, but the real path
 // from window-system events to the pump.
 TEST(SdlMainWindow, CreatesShowsWakesAndCloses) {
