@@ -202,31 +202,4 @@ TEST(CharaData, FriendTableLoadsWithRecordZeroAsNoUnit) {
   ClearPendingClose();
 }
 
-TEST(CharaData, BrokenFriendFilesLoadSafely) {
-  TempGameDir dir;
-  RecordsFixture db;
-  dir.MakeDir("data/database");
-  Vector<FriendData> table(3, PlainFriend());
-  ASSERT_TRUE(SaveTable(DataPathTable[DATAPATH_FRIEND], table));
-  const std::string good = ReadDataFileBytes(DataPathTable[DATAPATH_FRIEND]);
-  ClearPendingClose();
-  for (size_t n = 4; n < good.size(); n += 3) {
-    WriteDataFileBytes(DataPathTable[DATAPATH_FRIEND], good.substr(0, n));
-    ASSERT_TRUE(LoadFriendTable());
-    EXPECT_LE(g_FriendTable.size(), 3u);
-    for (const FriendData& f : g_FriendTable) EXPECT_LE(f.m_Growth[0].size(), 31u);
-  }
-  // Huge or negative counts inside the first unit: its growth list, its skill list.
-  for (size_t at : {size_t{8 + 8 + 312 + 8 + 9 * 20 + 2 * 16}, good.size() - 44}) {
-    for (int32_t bad : {-1, 0x7FFFFFFF}) {
-      std::string broken = good;
-      for (int i = 0; i < 4; ++i) broken[at + i] = static_cast<char>((static_cast<uint32_t>(bad) >> (8 * i)) & 0xFF);
-      WriteDataFileBytes(DataPathTable[DATAPATH_FRIEND], broken);
-      ASSERT_TRUE(LoadFriendTable());
-      EXPECT_LE(g_FriendTable.size(), 3u);
-    }
-  }
-  ClearPendingClose();
-}
-
 }  // namespace

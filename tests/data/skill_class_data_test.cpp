@@ -47,6 +47,23 @@ TEST(SkillClassData, SkillsBefore96TakeTheIntegerLevelCut) {
   }
 }
 
+TEST(SkillClassData, SkillTablesRoundTripByteForByte) {
+  TempGameDir dir;
+  RecordsFixture db;
+  dir.MakeDir("data/database");
+  g_SkillTable[2].m_dLevelCut = 1.25;
+  g_SkillTable[2].m_nValue[8] = -4;
+  g_SkillTable[1].m_strText = "回復する";
+  ASSERT_TRUE(SaveTable(DataPathTable[DATAPATH_SKILL], g_SkillTable));
+  const std::string first = ReadDataFileBytes(DataPathTable[DATAPATH_SKILL]);
+  EXPECT_EQ(first.substr(8, 4), RecordBytes().I32(22).bytes());
+  ASSERT_TRUE(LoadSkillTable());
+  EXPECT_EQ(g_SkillTable[2].m_dLevelCut, 1.25);
+  EXPECT_EQ(g_SkillTable[1].m_strText, "回復する");
+  ASSERT_TRUE(SaveTable(DataPathTable[DATAPATH_SKILL], g_SkillTable));
+  EXPECT_EQ(ReadDataFileBytes(DataPathTable[DATAPATH_SKILL]), first);
+}
+
 TEST(SkillClassData, TargetSideFollowsTheTargetAndTheUser) {
   struct Case {
     int target, side, want;
