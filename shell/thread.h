@@ -60,8 +60,9 @@ class Thread {
   bool IsClosed();
 
   // Main thread. Suspend asks the thread to hold at its next safe point and
-  // returns when it is held (or not running), serving sent messages meanwhile;
-  // Resume lets it go on. Both true; with no thread they do nothing.
+  // returns when it is held, or at once when none runs (one started before
+  // Resume holds at its first safe point), serving sent messages meanwhile;
+  // Resume lets it go on. Both return true.
   bool Suspend();
   bool Resume();
 
