@@ -9,6 +9,7 @@
 #include "platform/core/host.h"
 #include "platform/gfx/png_write.h"
 #include "platform/gfx/presenter_internal.h"
+#include "platform/window/pump.h"
 
 namespace {
 
@@ -96,8 +97,12 @@ void PresenterFrame::ToRgb(std::vector<uint32_t>& out) const {
 }
 
 void PresenterConfigure(const PresenterSettings& settings) {
-  std::lock_guard<std::mutex> hold(S().lock);
-  S().settings = settings;
+  PresenterHookPump();
+  {
+    std::lock_guard<std::mutex> hold(S().lock);
+    S().settings = settings;
+  }
+  WakeMainThread();
 }
 
 PresenterSettings PresenterCurrentSettings() {
@@ -107,6 +112,7 @@ PresenterSettings PresenterCurrentSettings() {
 
 void PresenterSubmit(const void* bits, int pitch, int width, int height, PixelFormat format, const uint32_t* palette) {
   if (!bits || width <= 0 || height <= 0 || PixelFormatBytes(format) == 0) return;
+  PresenterHookPump();
   State& s = S();
   PresenterFrame copy;
   uint64_t number;
@@ -131,6 +137,7 @@ void PresenterSubmit(const void* bits, int pitch, int width, int height, PixelFo
     capture = s.capture.Wants(number);
     if (capture) copy = f;
   }
+  WakeMainThread();
   if (capture) {
     std::vector<uint32_t> rgb;
     copy.ToRgb(rgb);
@@ -151,13 +158,19 @@ int PresenterDesktopBpp() {
 }
 
 void PresenterMinimize() {
-  std::lock_guard<std::mutex> hold(S().lock);
-  S().windowRequest = 1;
+  {
+    std::lock_guard<std::mutex> hold(S().lock);
+    S().windowRequest = 1;
+  }
+  WakeMainThread();
 }
 
 void PresenterShowNormal() {
-  std::lock_guard<std::mutex> hold(S().lock);
-  S().windowRequest = 2;
+  {
+    std::lock_guard<std::mutex> hold(S().lock);
+    S().windowRequest = 2;
+  }
+  WakeMainThread();
 }
 
 bool PresenterTakeNewFrame(PresenterFrame& out, PresenterSettings& settings, int& windowRequest) {

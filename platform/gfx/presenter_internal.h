@@ -31,9 +31,5 @@ void PresenterServeWindow(SDL_Window* window);
 // Main thread: drops the renderer before the window is destroyed.
 void PresenterReleaseWindow();
 
-// Tests under an X server: a window of 640 x 480 of its own (null when no
-// display can be opened), what the X server shows in it as 0x00RRGGBB rows,
-// and closing it again.
-SDL_Window* PresenterOpenTestWindow();
-bool PresenterReadWindow(SDL_Window* window, std::vector<uint32_t>& xrgb, int& width, int& height);
-void PresenterCloseTestWindow(SDL_Window* window);
+// Registers the main-thread side with the window's pump (once; any thread).
+void PresenterHookPump();

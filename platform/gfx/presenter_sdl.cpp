@@ -1,10 +1,10 @@
 // The presenter's SDL side: runs on the main thread only.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+
+#include <mutex>
 
 #include "platform/gfx/presenter_internal.h"
+#include "platform/window/pump.h"
 
 namespace {
 
@@ -121,48 +121,14 @@ void PresenterReleaseWindow() {
   g_screen = ScreenState();
 }
 
-SDL_Window* PresenterOpenTestWindow() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
-  SDL_Window* w = SDL_CreateWindow("vellumtide test", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640, 480,
-                                   SDL_WINDOW_SHOWN);
-  if (!w) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return w;
-}
+namespace {
+void PresenterPass() { PresenterServeWindow(MainSdlWindow()); }
+}  // namespace
 
-bool PresenterReadWindow(SDL_Window* window, std::vector<uint32_t>& xrgb, int& width, int& height) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  Display* display = info.info.x11.display;
-  XSync(display, False);
-  XWindowAttributes attrs;
-  if (!XGetWindowAttributes(display, info.info.x11.window, &attrs)) return false;
-  XImage* img = XGetImage(display, info.info.x11.window, 0, 0, static_cast<unsigned>(attrs.width),
-                          static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
-  if (!img) return false;
-  width = attrs.width;
-  height = attrs.height;
-  xrgb.resize(static_cast<size_t>(width) * height);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      unsigned long p = XGetPixel(img, x, y);
-      auto channel = [&](unsigned long mask) -> uint32_t {
-        if (!mask) return 0;
-        int shift = 0;
-        while (!((mask >> shift) & 1)) ++shift;
-        unsigned long max = mask >> shift;
-        return static_cast<uint32_t>(((p & mask) >> shift) * 255 / max);
-      };
-      xrgb[static_cast<size_t>(y) * width + x] =
-          channel(img->red_mask) << 16 | channel(img->green_mask) << 8 | channel(img->blue_mask);
-    }
-  }
-  XDestroyImage(img);
-  return true;
-}
-
-void PresenterCloseTestWindow(SDL_Window* window) {
-  PresenterReleaseWindow();
-  if (window) SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+void PresenterHookPump() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    AddPumpPassHook(&PresenterPass);
+    AddMainWindowCloseHook(&PresenterReleaseWindow);
+  });
 }
