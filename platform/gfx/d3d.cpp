@@ -150,10 +150,18 @@ void WritePixel(uint8_t* row, int x, int bytes, uint32_t v) {
   }
 }
 
+// The device's own writes; it keeps each surface's alpha state itself.
+uint8_t* Pixels(D3DSurface* s) { return const_cast<uint8_t*>(static_cast<const D3DSurface*>(s)->Bits()); }
+
+bool BinaryAlpha(uint32_t argb) {
+  const uint32_t a = argb >> 24;
+  return a == 0 || a == 255;
+}
+
 void FillRect(D3DSurface* t, int x0, int y0, int x1, int y1, uint32_t v) {
   const int bytes = PixelFormatBytes(t->Format());
   for (int y = y0; y < y1; ++y) {
-    uint8_t* row = t->Bits() + static_cast<size_t>(y) * t->Pitch();
+    uint8_t* row = Pixels(t) + static_cast<size_t>(y) * t->Pitch();
     if (bytes == 4) {
       RowFill32(reinterpret_cast<uint32_t*>(row) + x0, x1 - x0, v);
     } else {
@@ -162,31 +170,13 @@ void FillRect(D3DSurface* t, int x0, int y0, int x1, int y1, uint32_t v) {
   }
 }
 
-// A constant colour blended over a rectangle of a 16-bit target: one small
-// table per channel.
+// A constant colour blended over a rectangle of a 16-bit target.
 void BlendConst16(D3DSurface* t, int x0, int y0, int x1, int y1, uint32_t c) {
-  const PixelFormat f = t->Format();
-  const PixelChannels ch = PixelFormatChannels(f);
-  const uint32_t a = c >> 24, ia = 255 - a;
-  uint16_t lut[4][64];
-  const int shifts[4] = {ch.shiftR, ch.shiftG, ch.shiftB, ch.shiftA};
-  const uint32_t maxes[4] = {ch.maxR, ch.maxG, ch.maxB, ch.maxA};
-  const int cs[4] = {16, 8, 0, 24};
-  for (int k = 0; k < 4; ++k) {
-    for (uint32_t v = 0; v <= maxes[k] && maxes[k]; ++v) {
-      uint32_t mix = ((c >> cs[k]) & 0xFF) * a + ExpandChannel(v, maxes[k]) * ia;
-      lut[k][v] = static_cast<uint16_t>(((mix * maxes[k] + 32512) / 65025) << shifts[k]);
-    }
-  }
+  const PixelChannels ch = PixelFormatChannels(t->Format());
   for (int y = y0; y < y1; ++y) {
-    uint16_t* row = reinterpret_cast<uint16_t*>(t->Bits() + static_cast<size_t>(y) * t->Pitch());
-    for (int x = x0; x < x1; ++x) {
-      uint32_t p = row[x];
-      uint32_t out = lut[0][(p >> shifts[0]) & maxes[0]] | lut[1][(p >> shifts[1]) & maxes[1]] |
-                     lut[2][(p >> shifts[2]) & maxes[2]];
-      if (maxes[3]) out |= lut[3][(p >> shifts[3]) & maxes[3]];
-      row[x] = static_cast<uint16_t>(out);
-    }
+    RowBlendConst16(reinterpret_cast<uint16_t*>(Pixels(t) + static_cast<size_t>(y) * t->Pitch()) + x0, x1 - x0, c,
+                    c >> 24, ch.shiftR, ch.shiftG, ch.shiftB, static_cast<int>(ch.maxR), static_cast<int>(ch.maxG),
+                    static_cast<int>(ch.maxB), ch.maxA != 0, ch.shiftA);
   }
 }
 
@@ -248,6 +238,7 @@ HRESULT D3DSurface::LockRect(D3DLockedRect* out, const RECT* rect, DWORD) {
     p += static_cast<size_t>(rect->top) * pitch_ + static_cast<size_t>(rect->left) * PixelFormatBytes(desc_.Format);
   }
   locked_ = true;
+  alphaBinary_ = false;  // the caller may write anything
   out->Pitch = pitch_;
   out->pBits = p;
   return D3D_OK;
@@ -408,13 +399,13 @@ HRESULT D3DDevice::CreateTextureFromImage(const BmpImage& image, int w, int h, D
   if (image.width <= 0 || image.height <= 0) return D3DERR_INVALIDCALL;
   HRESULT hr = CreateTexture(w > 0 ? w : image.width, h > 0 ? h : image.height, 1, usage, format, pool, out);
   if (hr != D3D_OK) return hr;
-  D3DSurface* s = (*out)->level_;
+  D3DSurface* s = (*out)->level_;  // opaque texels and transparent ones only
   const int bytes = PixelFormatBytes(format);
   const uint32_t key = colorKeyArgb & 0x00FFFFFFu;
   const int cw = std::min(image.width, s->Width()), chh = std::min(image.height, s->Height());
   for (int y = 0; y < chh; ++y) {
     const uint32_t* src = image.rgb.data() + static_cast<size_t>(y) * image.width;
-    uint8_t* row = s->Bits() + static_cast<size_t>(y) * s->Pitch();
+    uint8_t* row = Pixels(s) + static_cast<size_t>(y) * s->Pitch();
     for (int x = 0; x < cw; ++x) {
       uint32_t rgb = src[x] & 0x00FFFFFFu;
       WritePixel(row, x, bytes, rgb == key ? 0u : PackArgb(format, 0xFF000000u | rgb));
@@ -456,7 +447,7 @@ bool SameShape(const D3DSurface* a, const D3DSurface* b) {
 void CopyPixels(D3DSurface* dst, const D3DSurface* src) {
   const size_t rowBytes = static_cast<size_t>(src->Width()) * PixelFormatBytes(src->Format());
   for (int y = 0; y < src->Height(); ++y) {
-    std::memcpy(dst->Bits() + static_cast<size_t>(y) * dst->Pitch(), src->Bits() + static_cast<size_t>(y) * src->Pitch(),
+    std::memcpy(Pixels(dst) + static_cast<size_t>(y) * dst->Pitch(), src->Bits() + static_cast<size_t>(y) * src->Pitch(),
                 rowBytes);
   }
 }
@@ -469,6 +460,7 @@ HRESULT D3DDevice::GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* sys
   }
   if (loss_ != D3DLossState::None) return D3DERR_DEVICELOST;
   CopyPixels(system, renderTarget);
+  system->alphaBinary_ = renderTarget->alphaBinary_;
   return D3D_OK;
 }
 
@@ -479,6 +471,7 @@ HRESULT D3DDevice::UpdateSurface(D3DSurface* source, D3DSurface* dest) {
   }
   if (loss_ != D3DLossState::None) return D3D_OK;
   CopyPixels(dest, source);
+  dest->alphaBinary_ = source->alphaBinary_;
   return D3D_OK;
 }
 
@@ -504,6 +497,7 @@ HRESULT D3DDevice::Clear(DWORD count, const RECT* rects, DWORD argb) {
   if (!target_) return D3DERR_INVALIDCALL;
   if (loss_ != D3DLossState::None) return D3D_OK;
   const uint32_t v = PackArgb(target_->Format(), argb);
+  if (!BinaryAlpha(argb)) target_->alphaBinary_ = false;
   RECT whole{0, 0, target_->Width(), target_->Height()};
   if (!rects || count == 0) {
     rects = &whole;
@@ -574,11 +568,13 @@ void D3DDevice::DrawOne(const D3DQuad& q) {
     const uint32_t c = ops.Combine(0xFF000000u);
     const uint32_t a = c >> 24;
     if (!blend || a == 255) {
+      if (!BinaryAlpha(c)) t->alphaBinary_ = false;
       FillRect(t, x0, y0, x1, y1, PackArgb(tf, blend ? (c | 0xFF000000u) : c));
     } else if (a != 0) {
+      t->alphaBinary_ = false;
       if (tb == 4) {
         for (int y = y0; y < y1; ++y) {
-          RowBlendConst32(reinterpret_cast<uint32_t*>(t->Bits() + static_cast<size_t>(y) * t->Pitch()) + x0, x1 - x0, c,
+          RowBlendConst32(reinterpret_cast<uint32_t*>(Pixels(t) + static_cast<size_t>(y) * t->Pitch()) + x0, x1 - x0, c,
                           a);
         }
       } else {
@@ -588,37 +584,74 @@ void D3DDevice::DrawOne(const D3DQuad& q) {
     return;
   }
 
-  D3DSurface* src = texture_->level_;
+  const D3DSurface* src = texture_->level_;
   const PixelFormat sf = src->Format();
   const int sb = PixelFormatBytes(sf);
   const int sw = src->Width(), sh = src->Height();
   const int n = x1 - x0;
-  // Texel column of every destination column: the pixel centre's position.
+  // A 1:1 copy inside the texture reads its rows straight; any other quad
+  // maps each destination column to the texel under its pixel centre.
+  const int64_t base = static_cast<int64_t>(q.u) + (x0 - q.x);
+  const bool straight = q.uw == q.w && base >= 0 && base + n <= sw;
   thread_local std::vector<int> cols;
   thread_local std::vector<uint32_t> rowBuf;
-  cols.resize(n);
-  rowBuf.resize(n);
-  bool straight = q.uw == q.w;
-  const int64_t base = static_cast<int64_t>(q.u) + (x0 - q.x);
-  for (int j = 0; j < n; ++j) {
-    const int64_t jj = x0 - q.x + j;
-    const int64_t num = 2 * static_cast<int64_t>(q.u) * q.w + (2 * jj + 1) * q.uw;
-    cols[j] = Wrap(FloorDiv(num, 2 * static_cast<int64_t>(q.w)), sw);
+  if (!straight) {
+    cols.resize(n);
+    for (int j = 0; j < n; ++j) {
+      const int64_t jj = x0 - q.x + j;
+      const int64_t num = 2 * static_cast<int64_t>(q.u) * q.w + (2 * jj + 1) * q.uw;
+      cols[j] = Wrap(FloorDiv(num, 2 * static_cast<int64_t>(q.w)), sw);
+    }
+    rowBuf.resize(n);
   }
-  if (straight && (base < 0 || base + n > sw)) straight = false;
+  const bool rowsStraight = q.vh == q.h && q.v + (y0 - q.y) >= 0 && q.v + (y1 - q.y) <= sh;
   const bool passes = ops.PassesTexel();
   const bool fast32 = passes && blend && sf == PixelFormat::A8R8G8B8 && tb == 4;
   const bool fast16 = passes && blend && sf == PixelFormat::A1R5G5B5 &&
                       (tf == PixelFormat::A1R5G5B5 || tf == PixelFormat::R5G6B5 || tf == PixelFormat::X1R5G5B5);
-  const uint16_t* lut = (fast16 && tf != PixelFormat::A1R5G5B5) ? Lut555To565() : nullptr;
-  if (fast16 && tf == PixelFormat::X1R5G5B5) lut = nullptr;
+  const bool to565 = fast16 && tf == PixelFormat::R5G6B5;
+  const uint16_t* lut = to565 ? Lut555To565() : nullptr;
+  if ((fast32 || fast16) && straight && rowsStraight) {
+    // The common blit: one rectangle of texels onto one of pixels.
+    const int sy0 = q.v + (y0 - q.y);
+    if (fast32) {
+      const int sp = src->Pitch() / 4, dp = t->Pitch() / 4;
+      const uint32_t* s = reinterpret_cast<const uint32_t*>(src->Bits()) + static_cast<size_t>(sy0) * sp + base;
+      uint32_t* d = reinterpret_cast<uint32_t*>(Pixels(t)) + static_cast<size_t>(y0) * dp + x0;
+      if (src->alphaBinary_) {
+        // Texels are opaque or transparent: a select, as a keyed copy.
+        RectCopyKeyed32(d, dp, s, sp, n, y1 - y0, 0, 0xFF000000u);
+      } else if (RectCopyOpaque32(d, dp, s, sp, n, y1 - y0)) {
+        t->alphaBinary_ = false;
+        // Texels of partial alpha (text edges, blended targets) blend here.
+        for (int y = 0; y < y1 - y0; ++y) {
+          for (int j = 0; j < n; ++j) {
+            const uint32_t v = s[static_cast<size_t>(y) * sp + j];
+            const uint32_t a = v >> 24;
+            if (a != 0 && a != 255) d[static_cast<size_t>(y) * dp + j] = BlendPixel(tf, d[static_cast<size_t>(y) * dp + j], v);
+          }
+        }
+      }
+    } else {
+      const int sp = src->Pitch() / 2, dp = t->Pitch() / 2;
+      RectCopyAlpha16(reinterpret_cast<uint16_t*>(Pixels(t)) + static_cast<size_t>(y0) * dp + x0, dp,
+                      reinterpret_cast<const uint16_t*>(src->Bits()) + static_cast<size_t>(sy0) * sp + base, sp, n,
+                      y1 - y0, to565);
+    }
+    return;
+  }
 
   for (int y = y0; y < y1; ++y) {
     const int64_t ii = y - q.y;
-    const int64_t num = 2 * static_cast<int64_t>(q.v) * q.h + (2 * ii + 1) * q.vh;
-    const int sy = Wrap(FloorDiv(num, 2 * static_cast<int64_t>(q.h)), sh);
+    int sy;
+    if (rowsStraight) {
+      sy = static_cast<int>(q.v + ii);
+    } else {
+      const int64_t num = 2 * static_cast<int64_t>(q.v) * q.h + (2 * ii + 1) * q.vh;
+      sy = Wrap(FloorDiv(num, 2 * static_cast<int64_t>(q.h)), sh);
+    }
     const uint8_t* srow = src->Bits() + static_cast<size_t>(sy) * src->Pitch();
-    uint8_t* drow = t->Bits() + static_cast<size_t>(y) * t->Pitch();
+    uint8_t* drow = Pixels(t) + static_cast<size_t>(y) * t->Pitch();
     if (fast32) {
       const uint32_t* s = reinterpret_cast<const uint32_t*>(srow);
       const uint32_t* span;
@@ -629,10 +662,13 @@ void D3DDevice::DrawOne(const D3DQuad& q) {
         span = rowBuf.data();
       }
       uint32_t* d = reinterpret_cast<uint32_t*>(drow) + x0;
-      if (RowAlphaIsBinary32(span, n)) {
-        RowCopyAlpha32(d, span, n);
-      } else {
-        for (int j = 0; j < n; ++j) d[j] = BlendPixel(tf, d[j], span[j]);
+      if (RowCopyOpaque32(d, span, n)) {
+        t->alphaBinary_ = false;
+        // Texels of partial alpha (text edges, blended targets) blend here.
+        for (int j = 0; j < n; ++j) {
+          const uint32_t a = span[j] >> 24;
+          if (a != 0 && a != 255) d[j] = BlendPixel(tf, d[j], span[j]);
+        }
       }
       continue;
     }
@@ -640,7 +676,7 @@ void D3DDevice::DrawOne(const D3DQuad& q) {
       const uint16_t* s = reinterpret_cast<const uint16_t*>(srow);
       uint16_t* d = reinterpret_cast<uint16_t*>(drow) + x0;
       if (straight) {
-        RowCopyAlpha16(d, s + base, n, lut);
+        RowCopyAlpha16(d, s + base, n, to565);
       } else {
         for (int j = 0; j < n; ++j) {
           uint16_t v = s[cols[j]];
@@ -649,8 +685,10 @@ void D3DDevice::DrawOne(const D3DQuad& q) {
       }
       continue;
     }
+    if (tb == 4) t->alphaBinary_ = false;  // any blend may leave partial alpha
     for (int j = 0; j < n; ++j) {
-      const uint32_t texel = UnpackToArgb(sf, ReadPixel(srow, cols[j], sb));
+      const int sx = straight ? static_cast<int>(base + j) : cols[j];
+      const uint32_t texel = UnpackToArgb(sf, ReadPixel(srow, sx, sb));
       const uint32_t c = ops.Combine(texel);
       const int x = x0 + j;
       WritePixel(drow, x, tb, blend ? BlendPixel(tf, ReadPixel(drow, x, tb), c) : PackArgb(tf, c));
@@ -661,7 +699,8 @@ void D3DDevice::DrawOne(const D3DQuad& q) {
 HRESULT D3DDevice::Present() {
   if (loss_ != D3DLossState::None) return D3DERR_DEVICELOST;
   if (inScene_) return D3DERR_INVALIDCALL;
-  PresenterSubmit(backBuffer_->Bits(), backBuffer_->Pitch(), backBuffer_->Width(), backBuffer_->Height(),
+  const D3DSurface* bb = backBuffer_;
+  PresenterSubmit(bb->Bits(), backBuffer_->Pitch(), backBuffer_->Width(), backBuffer_->Height(),
                   backBuffer_->Format(), nullptr);
   return D3D_OK;
 }

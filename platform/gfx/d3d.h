@@ -152,8 +152,13 @@ class D3DSurface : public D3DResource {
   HRESULT LockRect(D3DLockedRect* out, const RECT* rect, DWORD flags);
   HRESULT UnlockRect();
 
-  // Direct access for the software layer: the same memory a lock gives.
-  uint8_t* Bits() { return bits_; }
+  // Direct access for the software layer: the memory a lock gives. Writable
+  // access counts as a write of any alpha: the device then no longer takes
+  // the surface's alpha to be only 0 and 255 (a faster path for sprites).
+  uint8_t* Bits() {
+    alphaBinary_ = false;
+    return bits_;
+  }
   const uint8_t* Bits() const { return bits_; }
   int Pitch() const { return pitch_; }
   int Width() const { return desc_.Width; }
@@ -169,6 +174,7 @@ class D3DSurface : public D3DResource {
   uint8_t* bits_ = nullptr;
   int pitch_ = 0;
   bool locked_ = false;
+  bool alphaBinary_ = true;  // every alpha byte is 0 or 255 (32-bit formats)
   friend class D3DDevice;
   friend class D3DTexture;
 };

@@ -55,6 +55,17 @@ void KeyedRow(uint8_t* d, const uint8_t* s, int n, int bytes, DWORD key) {
   }
 }
 
+// A keyed copy of a w x h rectangle; pitches in bytes.
+void KeyedRect(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, int bytes, DWORD key) {
+  switch (bytes) {
+    case 1: RectCopyKeyed8(d, dPitch, s, sPitch, w, h, static_cast<uint8_t>(key)); break;
+    case 2: RectCopyKeyed16(reinterpret_cast<uint16_t*>(d), dPitch / 2, reinterpret_cast<const uint16_t*>(s), sPitch / 2,
+                            w, h, static_cast<uint16_t>(key)); break;
+    default: RectCopyKeyed32(reinterpret_cast<uint32_t*>(d), dPitch / 4, reinterpret_cast<const uint32_t*>(s), sPitch / 4,
+                             w, h, key & 0xFFFFFFu, 0xFFFFFFu); break;
+  }
+}
+
 }  // namespace
 
 // ---- surfaces ----
@@ -191,13 +202,14 @@ HRESULT DDrawSurface::BltFast(int x, int y, DDrawSurface* src, const RECT* srcRe
     temp = bits_;
     sbits = temp.data();
   }
-  for (int i = 0; i < h; ++i) {
-    const uint8_t* srow = sbits + static_cast<size_t>(s.top + i) * src->pitch_ + static_cast<size_t>(s.left) * bytes;
-    uint8_t* drow = bits_.data() + static_cast<size_t>(y + i) * pitch_ + static_cast<size_t>(x) * bytes;
-    if (keyed) {
-      KeyedRow(drow, srow, w, bytes, src->key_);
-    } else {
-      std::memcpy(drow, srow, static_cast<size_t>(w) * bytes);
+  const uint8_t* sfirst = sbits + static_cast<size_t>(s.top) * src->pitch_ + static_cast<size_t>(s.left) * bytes;
+  uint8_t* dfirst = bits_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x) * bytes;
+  if (keyed) {
+    KeyedRect(dfirst, pitch_, sfirst, src->pitch_, w, h, bytes, src->key_);
+  } else {
+    for (int i = 0; i < h; ++i) {
+      std::memcpy(dfirst + static_cast<size_t>(i) * pitch_, sfirst + static_cast<size_t>(i) * src->pitch_,
+                  static_cast<size_t>(w) * bytes);
     }
   }
   if (primary_) Present();

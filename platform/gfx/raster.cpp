@@ -2,62 +2,130 @@
 
 #include <cstring>
 
-void RowCopyKeyed32(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint32_t key, uint32_t mask) {
+// Two builds of each kernel; the loader picks the one the processor runs.
+// Sanitizer builds keep one (their run-time is not up when the loader picks).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VT_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VT_SANITIZED 1
+#endif
+#if defined(__x86_64__) && !defined(VT_SANITIZED)
+#define VT_ROW_KERNEL __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+#else
+#define VT_ROW_KERNEL
+#endif
+#define VT_INLINE static inline __attribute__((always_inline))
+
+namespace {
+
+// The loop bodies, inlined into each build of the kernels that use them.
+
+template <typename T>
+VT_INLINE void KeyedRow(T* __restrict d, const T* __restrict s, int n, uint32_t key, uint32_t mask) {
   for (int i = 0; i < n; ++i) {
-    uint32_t v = s[i];
+    const T v = s[i];
     d[i] = (v & mask) != key ? v : d[i];
   }
 }
 
-void RowCopyKeyed16(uint16_t* __restrict d, const uint16_t* __restrict s, int n, uint16_t key) {
+VT_INLINE uint32_t OpaqueRow(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
+  uint32_t partial = 0;
   for (int i = 0; i < n; ++i) {
-    uint16_t v = s[i];
-    d[i] = v != key ? v : d[i];
+    const uint32_t v = s[i];
+    const uint32_t a = v >> 24;
+    d[i] = a == 255 ? v : d[i];
+    partial |= (a + 1) & 0xFE;  // 0 for alpha 0 and 255 only
   }
+  return partial;
 }
 
-void RowCopyKeyed8(uint8_t* __restrict d, const uint8_t* __restrict s, int n, uint8_t key) {
-  for (int i = 0; i < n; ++i) {
-    uint8_t v = s[i];
-    d[i] = v != key ? v : d[i];
-  }
+// A1R5G5B5 to R5G6B5 through 8 bits: red and blue keep their level, green
+// is widened by truncation and reduced to nearest.
+VT_INLINE uint16_t To565(uint32_t v) {
+  const uint32_t g5 = (v >> 5) & 31;
+  const uint32_t g6 = ((g5 * 255 / 31) * 63 + 127) / 255;
+  return static_cast<uint16_t>(((v >> 10) & 31) << 11 | g6 << 5 | (v & 31));
 }
 
-void RowCopyAlpha32(uint32_t* __restrict d, const uint32_t* __restrict s, int n) {
-  for (int i = 0; i < n; ++i) {
-    uint32_t v = s[i];
-    d[i] = (v >> 24) != 0 ? v : d[i];
-  }
-}
-
-bool RowAlphaIsBinary32(const uint32_t* s, int n) {
-  uint32_t odd = 0;
-  for (int i = 0; i < n; ++i) {
-    uint32_t a = s[i] >> 24;
-    odd |= static_cast<uint32_t>(a != 0 && a != 255);
-  }
-  return odd == 0;
-}
-
-void RowCopyAlpha16(uint16_t* __restrict d, const uint16_t* __restrict s, int n, const uint16_t* lut) {
-  if (!lut) {
+VT_INLINE void Alpha16Row(uint16_t* __restrict d, const uint16_t* __restrict s, int n, bool to565) {
+  if (to565) {
     for (int i = 0; i < n; ++i) {
-      uint16_t v = s[i];
+      const uint16_t v = s[i];
+      d[i] = (v & 0x8000) ? To565(v) : d[i];
+    }
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const uint16_t v = s[i];
       d[i] = (v & 0x8000) ? v : d[i];
     }
-    return;
-  }
-  for (int i = 0; i < n; ++i) {
-    uint16_t v = s[i];
-    if (v & 0x8000) d[i] = lut[v];
   }
 }
 
-void RowFill32(uint32_t* d, int n, uint32_t v) {
+template <uint32_t MR, uint32_t MG, uint32_t MB, int SR, int SG, int SB, bool A, int SA>
+VT_INLINE void BlendConst16Row(uint16_t* __restrict d, int n, uint32_t argb, uint32_t a) {
+  const uint32_t ia = 255 - a;
+  const uint32_t cr = ((argb >> 16) & 0xFF) * a, cg = ((argb >> 8) & 0xFF) * a, cb = (argb & 0xFF) * a,
+                 ca = (argb >> 24) * a;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t p = d[i];
+    const uint32_t r = ((cr + ((p >> SR) & MR) * 255 / MR * ia) * MR + 32512) / 65025;
+    const uint32_t g = ((cg + ((p >> SG) & MG) * 255 / MG * ia) * MG + 32512) / 65025;
+    const uint32_t b = ((cb + ((p >> SB) & MB) * 255 / MB * ia) * MB + 32512) / 65025;
+    uint32_t out = r << SR | g << SG | b << SB;
+    if (A) out |= ((ca + ((p >> SA) & 1) * 255 * ia + 32512) / 65025) << SA;
+    d[i] = static_cast<uint16_t>(out);
+  }
+}
+
+}  // namespace
+
+VT_ROW_KERNEL void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key,
+                                   uint32_t mask) {
+  for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, mask);
+}
+
+VT_ROW_KERNEL void RectCopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key) {
+  for (int y = 0; y < h; ++y) {
+    KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFFFu);
+  }
+}
+
+VT_ROW_KERNEL void RectCopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key) {
+  for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFu);
+}
+
+VT_ROW_KERNEL void RowCopyKeyed32(uint32_t* d, const uint32_t* s, int n, uint32_t key, uint32_t mask) {
+  KeyedRow(d, s, n, key, mask);
+}
+
+VT_ROW_KERNEL void RowCopyKeyed16(uint16_t* d, const uint16_t* s, int n, uint16_t key) { KeyedRow(d, s, n, key, 0xFFFFu); }
+
+VT_ROW_KERNEL void RowCopyKeyed8(uint8_t* d, const uint8_t* s, int n, uint8_t key) { KeyedRow(d, s, n, key, 0xFFu); }
+
+VT_ROW_KERNEL bool RectCopyOpaque32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h) {
+  uint32_t partial = 0;
+  for (int y = 0; y < h; ++y) partial |= OpaqueRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w);
+  return partial != 0;
+}
+
+VT_ROW_KERNEL bool RowCopyOpaque32(uint32_t* d, const uint32_t* s, int n) { return OpaqueRow(d, s, n) != 0; }
+
+VT_ROW_KERNEL void RectCopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, bool to565) {
+  for (int y = 0; y < h; ++y) {
+    Alpha16Row(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, to565);
+  }
+}
+
+VT_ROW_KERNEL void RowCopyAlpha16(uint16_t* d, const uint16_t* s, int n, bool to565) { Alpha16Row(d, s, n, to565); }
+
+VT_ROW_KERNEL void RowFill32(uint32_t* d, int n, uint32_t v) {
   for (int i = 0; i < n; ++i) d[i] = v;
 }
 
-void RowFill16(uint16_t* d, int n, uint16_t v) {
+VT_ROW_KERNEL void RowFill16(uint16_t* d, int n, uint16_t v) {
   for (int i = 0; i < n; ++i) d[i] = v;
 }
 
@@ -65,32 +133,67 @@ void RowFill8(uint8_t* d, int n, uint8_t v) {
   if (n > 0) std::memset(d, v, static_cast<size_t>(n));
 }
 
-void RowBlendConst32(uint32_t* d, int n, uint32_t argb, uint32_t a) {
-  // Bytes in memory order: blue, green, red, alpha. Every intermediate fits
-  // 16 bits (c * a + d * (255 - a) <= 65025), so the loop runs in 16-bit lanes.
-  uint8_t* __restrict p = reinterpret_cast<uint8_t*>(d);
-  const uint16_t inv = static_cast<uint16_t>(255 - a);
-  const uint16_t add[4] = {static_cast<uint16_t>((argb & 0xFF) * a), static_cast<uint16_t>(((argb >> 8) & 0xFF) * a),
-                           static_cast<uint16_t>(((argb >> 16) & 0xFF) * a), static_cast<uint16_t>((argb >> 24) * a)};
-  for (int i = 0; i < n; ++i) {
-    for (int k = 0; k < 4; ++k) {
-      uint16_t x = static_cast<uint16_t>(add[k] + p[4 * i + k] * inv + 128);
-      p[4 * i + k] = static_cast<uint8_t>((x + (x >> 8)) >> 8);
+VT_ROW_KERNEL void RowBlendConst32(uint32_t* __restrict d32, int n, uint32_t argb, uint32_t a) {
+  // Byte by byte in 16-bit lanes, 16 bytes (4 pixels) a step: c * a + d *
+  // (255 - a) + 128 <= 65153, and the rounding division adds at most 254.
+  uint8_t* __restrict d = reinterpret_cast<uint8_t*>(d32);
+  const uint16_t ia = static_cast<uint16_t>(255 - a);
+  uint16_t add[16];
+  for (int k = 0; k < 16; ++k) add[k] = static_cast<uint16_t>(((argb >> (8 * (k & 3))) & 0xFF) * a + 128);
+  const int bytes = 4 * n;
+  int i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    for (int k = 0; k < 16; ++k) {
+      const uint16_t x = static_cast<uint16_t>(d[i + k] * ia + add[k]);
+      d[i + k] = static_cast<uint8_t>((x + (x >> 8)) >> 8);
+    }
+  }
+  for (; i < bytes; ++i) {
+    const uint16_t x = static_cast<uint16_t>(d[i] * ia + add[i & 3]);
+    d[i] = static_cast<uint8_t>((x + (x >> 8)) >> 8);
+  }
+}
+
+VT_ROW_KERNEL void RowBlendConst16(uint16_t* d, int n, uint32_t argb, uint32_t a, int shiftR, int shiftG, int shiftB,
+                                   int maxR, int maxG, int maxB, bool hasAlpha, int shiftA) {
+  // The three layouts of the layer, each with its constants built in.
+  if (maxG == 63 && shiftR == 11 && shiftG == 5 && shiftB == 0 && maxR == 31 && maxB == 31) {
+    BlendConst16Row<31, 63, 31, 11, 5, 0, false, 0>(d, n, argb, a);
+  } else if (maxG == 31 && shiftR == 10 && shiftG == 5 && shiftB == 0 && maxR == 31 && maxB == 31) {
+    if (hasAlpha && shiftA == 15) {
+      BlendConst16Row<31, 31, 31, 10, 5, 0, true, 15>(d, n, argb, a);
+    } else {
+      BlendConst16Row<31, 31, 31, 10, 5, 0, false, 0>(d, n, argb, a);
     }
   }
 }
 
-void RowTowardColor32(uint32_t* __restrict d, const uint32_t* __restrict s, int n, uint32_t f, uint32_t r, uint32_t g,
-                      uint32_t b) {
-  // Channel values times 256 fit 16 bits only below f = 256, so the sums are
-  // kept in 32 bits; f is 0..256 and the results stay in 0..255.
+VT_ROW_KERNEL void RowTowardColor32(uint32_t* __restrict d32, const uint32_t* __restrict s32, int n, uint32_t f,
+                                    uint32_t r, uint32_t g, uint32_t b) {
+  // Byte by byte in 16-bit lanes, 16 bytes (4 pixels) a step: colour bytes
+  // take s * f + c * (256 - f) <= 255 * 256, byte 3 takes d * 256, so one
+  // expression serves all and d's byte 3 comes back unchanged.
+  uint8_t* __restrict d = reinterpret_cast<uint8_t*>(d32);
+  const uint8_t* __restrict s = reinterpret_cast<const uint8_t*>(s32);
   const uint32_t inv = 256 - f;
-  const uint32_t cb = b * inv, cg = g * inv, cr = r * inv;
-  for (int i = 0; i < n; ++i) {
-    uint32_t v = s[i];
-    uint32_t nb = ((v & 0xFF) * f + cb) >> 8;
-    uint32_t ng = (((v >> 8) & 0xFF) * f + cg) >> 8;
-    uint32_t nr = (((v >> 16) & 0xFF) * f + cr) >> 8;
-    d[i] = (d[i] & 0xFF000000u) | nr << 16 | ng << 8 | nb;
+  const uint16_t colour[4] = {static_cast<uint16_t>(b * inv), static_cast<uint16_t>(g * inv),
+                              static_cast<uint16_t>(r * inv), 0};
+  uint16_t mul[16], keep[16], add[16];
+  for (int k = 0; k < 16; ++k) {
+    const bool alpha = (k & 3) == 3;
+    mul[k] = alpha ? 0 : static_cast<uint16_t>(f);
+    keep[k] = alpha ? 256 : 0;
+    add[k] = colour[k & 3];
+  }
+  const int bytes = 4 * n;
+  int i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    for (int k = 0; k < 16; ++k) {
+      d[i + k] = static_cast<uint8_t>(static_cast<uint16_t>(s[i + k] * mul[k] + d[i + k] * keep[k] + add[k]) >> 8);
+    }
+  }
+  for (; i < bytes; ++i) {
+    const int k = i & 3;
+    d[i] = static_cast<uint8_t>(static_cast<uint16_t>(s[i] * mul[k] + d[i] * keep[k] + add[k]) >> 8);
   }
 }

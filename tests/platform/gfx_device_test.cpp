@@ -46,16 +46,18 @@ class Device : public ::testing::Test {
   D3DTexture* Texture(int w, int h, PixelFormat fmt, F f, D3DPool pool = D3DPool::Managed) {
     D3DTexture* t = nullptr;
     EXPECT_EQ(dev_->CreateTexture(w, h, 1, 0, fmt, pool, &t), D3D_OK);
-    D3DSurface* s = t->Level0();
+    D3DLockedRect lr;
+    EXPECT_EQ(t->Level0()->LockRect(&lr, nullptr, 0), D3D_OK);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        uint8_t* row = s->Bits() + y * s->Pitch();
+        uint8_t* row = static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch;
         if (PixelFormatBytes(fmt) == 4) {
           reinterpret_cast<uint32_t*>(row)[x] = f(x, y);
         } else {
           reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(f(x, y));
         }
       }
+    t->Level0()->UnlockRect();
     return t;
   }
   void Blit(D3DTexture* t, const D3DQuad& q) {

@@ -1,0 +1,23 @@
+// Pictures come from the game folder: any bytes must decode or be refused
+// without harm, and a picture that decodes must hold what it says.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/gfx/bmp.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  BmpImage img;
+  if (DecodeBmp(data, size, img) != BmpError::None) {
+    if (!img.rgb.empty()) std::abort();
+    return 0;
+  }
+  const size_t pixels = static_cast<size_t>(img.width) * img.height;
+  if (img.width <= 0 || img.height <= 0 || img.rgb.size() != pixels) std::abort();
+  if (img.bitCount <= 8) {
+    if (img.index.size() != pixels) std::abort();
+    for (size_t i = 0; i < pixels; ++i)
+      if (img.index[i] >= img.colorCount || img.rgb[i] != img.colorTable[img.index[i]]) std::abort();
+  }
+  return 0;
+}
