@@ -203,3 +203,24 @@ TEST(FontCreate, FailsWhenItsWorkSurfaceCannotBeMade) {
   EXPECT_TRUE(DDFontList.empty());
   for (Font& f : g_Font) f.Release();
 }
+
+// 3-D: text drawn while a caller's sprite batch is open lands on top of the
+// blits queued before it, as it does outside a batch.
+TEST(FontD3D, TextInsideAnOpenBatchStaysOnTop) {
+  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  DrawFixture draw(DrawMode::D3D32);
+  ASSERT_TRUE(draw.ok());
+  FontFixture fonts(draw);
+  ASSERT_TRUE(fonts.ok());
+  DDFillSurface(&g_BackBuffer, kBackground);
+  DDBeginSpriteBatch(1);
+  DDBltFast(&g_BackBuffer, 0, 0, 200, 40, &g_SD[2], 0, 0, 0);
+  g_Font[0].Draw(&g_BackBuffer, 20, 10, "前景の文字");
+  DDEndSpriteBatch();
+  ReferenceCanvas expect =
+      ReferenceText(g_Font[0], "前景の文字", 20, 10, FixtureColor(190), FixtureColor(kBackground), false);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (expect.At(x, y) != FixtureColor(190)) expect.pixels[static_cast<size_t>(y) * 640 + x] = FixtureColor(FontFixture::SkinColor(x, y));
+  EXPECT_EQ(CountDifferences(&g_BackBuffer, expect, 0, 0, 200, 40, 0), 0);
+}
