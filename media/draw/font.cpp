@@ -139,9 +139,7 @@ FastFont::FastFont(int kind, int pitchX, int pitchY, int cols, int rows)
 FastFont::~FastFont() { DDReleaseSD(&m_Sheet); }
 
 bool FastFont::CreateSheet() {
-  int w = m_nPitchX * m_nCols, h = m_nPitchY * m_nRows;
-  if (Direct3DMode()) return DDCreateSurface(&m_Sheet, w, h, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0);
-  return DDCreateSurface(&m_Sheet, w, h, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0);
+  return DDCreateSurface(&m_Sheet, m_nPitchX * m_nCols, m_nPitchY * m_nRows, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0);
 }
 
 bool FastFont::Add(const char* code) {
@@ -195,8 +193,6 @@ struct Font::Target {
   std::vector<Pending> pending;
 };
 
-Font::~Font() { Release(); }
-
 bool Font::IconsOn() const { return m_bIcons && m_lpIconSD && DDHasSurface(m_lpIconSD); }
 
 void Font::ReleaseSheets() {
@@ -225,7 +221,7 @@ bool Font::Create(const char* szFace, int nWidth_, int nHeight_, int nPitchX, in
   TextFaceClose(face);
   face = TextFaceOpen(szFace ? szFace : "", nHeight);
   if (!TextFaceHasFont(face)) {
-    ReportLogF("Font : %s", "フォントが見つかりません");
+    ReportLogF("フォントを作成できません (%d)", nHeight);
     TextFaceClose(face);
     face = nullptr;
     return false;

@@ -50,7 +50,8 @@ class FastFont {
   FastFont(const FastFont&) = delete;
   FastFont& operator=(const FastFont&) = delete;
 
-  // Creates the sheet's surface, keyed (a render target in Direct3D). False
+  // Creates the sheet's surface, keyed, in video memory (a render target in
+  // Direct3D), so that a loss takes it and the recovery draws it again. False
   // when it cannot be made.
   bool CreateSheet();
   // Registers a two-byte glyph in the next free cell (no drawing); false when
@@ -74,8 +75,9 @@ class FastFont {
 
 class Font {
  public:
+  // The fonts are released by Font::Release while the drawing layer is open;
+  // destruction at the end of the process releases nothing of it.
   Font() = default;
-  ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
 

@@ -79,6 +79,9 @@ bool WidgetRunModal(WidgetPanel& panel, TextFace* face, WidgetCommandFn onComman
     if (ownVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  // The panel is drawn by the CPU: its window surface is plain memory shown by
+  // the window system, without loading a 3-D driver for it.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // A box is answered before anything else: it takes the keyboard at once.
   SDL_RaiseWindow(win);
   SDL_SetWindowInputFocus(win);
