@@ -13,6 +13,8 @@
 #include "data/data_object.h"
 #include "data/game_progress.h"
 
+struct SD;
+
 constexpr int SAVE_SLOT_COUNT = 99;
 
 // The summary of one slot, never written to a file.
@@ -26,6 +28,8 @@ class SaveSlotInfo final : public DataObject {
   void RegisterMembers(int version) override;
   // Exists, with the progress's money and scout points.
   void SetFromProgress(const GameProgress& progress);
+  // "%dS %dP" (money, scout points) in text style 0; nothing for an empty slot.
+  void Draw(SD* dst, int x, int y) const;
 };
 
 extern Vector<SaveSlotInfo> g_SaveSlots;
@@ -36,6 +40,10 @@ void MakeSaveFileName(std::string& out, int slot);
 // damaged file, or one of a later version than 410, makes the slot not exist.
 // Only the progress part of each file is read; every file is closed again.
 void ScanSaveSlots(Vector<SaveSlotInfo>& list);
+// The list of the title's load menu and the camp's save menu: a 320-pixel
+// window of `rows` rows under the heading, each with its slot number and the
+// summary of slot top + i, stopping after the last slot.
+void DrawSaveSlotList(SD* dst, int x, int y, const Vector<SaveSlotInfo>& list, int top, int rows);
 // Writes g_GameProgress and g_Party into the slot's file. 1 when the file was
 // written whole and replaced; then the slot's summary follows the progress.
 // 0 (the old file and the summary untouched) for a slot outside 0..98 or any

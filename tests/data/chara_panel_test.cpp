@@ -16,19 +16,12 @@
 
 namespace {
 
-bool HaveFont() {
-  TextFace* f = TextFaceOpen("", 16);
-  bool ok = TextFaceHasFont(f);
-  TextFaceClose(f);
-  return ok;
-}
-
 // The drawing layer, the fonts, the record tables, and the face and accessory
 // sheets (surfaces 7 and 6) filled with palette colours.
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!HaveFont()) GTEST_SKIP() << "no font installed";
+    if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
     ASSERT_TRUE(draw_.ok());
     fonts_ = std::make_unique<FontFixture>(draw_);
     ASSERT_TRUE(fonts_->ok());
@@ -44,7 +37,7 @@ class PanelTest : public ::testing::Test {
     DDReleaseSD(&g_SD[6]);
     DDReleaseSD(&g_SD[7]);
     fonts_.reset();
-    if (!HaveFont()) return;
+    if (!HaveJapaneseFont()) return;
     for (const std::string& line : ReportLogLines()) EXPECT_EQ(line.find("Vector"), std::string::npos) << line;
   }
   int Count(int x, int y, int w, int h, int pal) {

@@ -23,15 +23,8 @@ class FontModeTest : public ::testing::TestWithParam<DrawMode> {};
 
 std::string ParamName(const ::testing::TestParamInfo<DrawMode>& p) { return DrawModeName(p.param); }
 
-bool HaveFont() {
-  TextFace* f = TextFaceOpen("", 16);
-  bool ok = TextFaceHasFont(f);
-  TextFaceClose(f);
-  return ok;
-}
-
 #define OPEN_FONTS(draw, fonts)                       \
-  if (!HaveFont()) GTEST_SKIP() << "no font installed"; \
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed"; \
   DrawFixture draw(GetParam());                       \
   ASSERT_TRUE(draw.ok());                             \
   FontFixture fonts(draw);                            \
@@ -109,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FontModeTest, ::testing::ValuesIn(AllDrawModes()
 // all 960 cells are used, new characters are drawn uncached and the count
 // stays; the full-width space is never registered.
 TEST(FontCache, SheetsMatchTheUncachedPathAndFillWithoutEviction) {
-  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   DrawFixture draw(DrawMode::DD32);
   ASSERT_TRUE(draw.ok());
   std::string fresh = FreshFullWidth(705);
@@ -152,7 +145,7 @@ TEST(FontCache, SheetsMatchTheUncachedPathAndFillWithoutEviction) {
 // At 16 bits a text pixel of palette colour c reads back as c's own 5-6-5
 // value, not one step off.
 TEST(FontColor, SixteenBitTextKeepsThePaletteColour) {
-  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   DrawFixture draw(DrawMode::DD16);
   ASSERT_TRUE(draw.ok());
   FontFixture fonts(draw);
@@ -167,7 +160,7 @@ TEST(FontColor, SixteenBitTextKeepsThePaletteColour) {
 // Formatted text is cut at a character boundary within its buffer: a long
 // data string cannot overflow it, and no lead byte loses its trail.
 TEST(FontPrintf, BoundsTheFormattedText) {
-  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   DrawFixture draw(DrawMode::DD32);
   ASSERT_TRUE(draw.ok());
   FontFixture fonts(draw, 0);
@@ -190,7 +183,7 @@ TEST(FontPrintf, BoundsTheFormattedText) {
 // A font that cannot be made whole fails its creation (and so the start-up
 // step), with the reason in the report log, and is not listed for recovery.
 TEST(FontCreate, FailsWhenItsWorkSurfaceCannotBeMade) {
-  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   DrawFixture draw(DrawMode::DD32);
   ASSERT_TRUE(draw.ok());
   OpenTestReportLog();
@@ -207,7 +200,7 @@ TEST(FontCreate, FailsWhenItsWorkSurfaceCannotBeMade) {
 // 3-D: text drawn while a caller's sprite batch is open lands on top of the
 // blits queued before it, as it does outside a batch.
 TEST(FontD3D, TextInsideAnOpenBatchStaysOnTop) {
-  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   DrawFixture draw(DrawMode::D3D32);
   ASSERT_TRUE(draw.ok());
   FontFixture fonts(draw);

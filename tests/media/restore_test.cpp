@@ -15,13 +15,6 @@
 
 namespace {
 
-bool HaveFont() {
-  TextFace* f = TextFaceOpen("", 16);
-  bool ok = TextFaceHasFont(f);
-  TextFaceClose(f);
-  return ok;
-}
-
 // Surface 3 from a picture file and surface 22 blank, drawn into each frame.
 struct Scene {
   explicit Scene(const DrawFixture& draw) {
@@ -52,6 +45,14 @@ std::vector<uint32_t> SheetPixels(FastFont* sheet) {
                : std::vector<uint32_t>();
 }
 
+// Style 0's two sheets and its glyph count, to compare across a recovery.
+struct SheetState {
+  std::vector<uint32_t> half = SheetPixels(g_Font[0].m_lpFastFont_Half);
+  std::vector<uint32_t> full = SheetPixels(g_Font[0].m_lpFastFont_FullAdd);
+  int registered = g_Font[0].m_lpFastFont_FullAdd->m_nCount;
+  bool operator==(const SheetState&) const = default;
+};
+
 class RestoreModeTest : public ::testing::TestWithParam<DrawMode> {};
 std::string ParamName(const ::testing::TestParamInfo<DrawMode>& p) { return DrawModeName(p.param); }
 
@@ -62,7 +63,7 @@ std::string ParamName(const ::testing::TestParamInfo<DrawMode>& p) { return Draw
 // marked, the font sheets that lost their pixels are drawn again, and the
 // frame is the same as before.
 TEST(RestoreD3D, ResetRebuildsSurfacesAndFonts) {
-  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   for (DrawMode mode : {DrawMode::D3D32, DrawMode::D3D16Window}) {
     DrawFixture draw(mode);
     ASSERT_TRUE(draw.ok());
@@ -71,9 +72,7 @@ TEST(RestoreD3D, ResetRebuildsSurfacesAndFonts) {
     Scene scene(draw);
     ASSERT_TRUE(scene.ok);
     const std::vector<uint32_t> before = scene.Frame();
-    const std::vector<uint32_t> half = SheetPixels(g_Font[0].m_lpFastFont_Half);
-    const std::vector<uint32_t> full = SheetPixels(g_Font[0].m_lpFastFont_FullAdd);
-    const int registered = g_Font[0].m_lpFastFont_FullAdd->m_nCount;
+    const SheetState sheets;
 
     lpDevice->SimulateLoss(D3DLossState::Lost);
     EXPECT_EQ(DDRestoreSurface(), 0);
@@ -87,9 +86,7 @@ TEST(RestoreD3D, ResetRebuildsSurfacesAndFonts) {
     EXPECT_EQ(g_SD[22].bLostContent, 1);  // its owner draws it again
     EXPECT_EQ(g_Font[0].m_lpFastFont_Half->m_Sheet.bLostContent, 0);
     EXPECT_EQ(g_Font[0].m_lpFastFont_FullAdd->m_Sheet.bLostContent, 0);
-    EXPECT_EQ(SheetPixels(g_Font[0].m_lpFastFont_Half), half);
-    EXPECT_EQ(SheetPixels(g_Font[0].m_lpFastFont_FullAdd), full);
-    EXPECT_EQ(g_Font[0].m_lpFastFont_FullAdd->m_nCount, registered);
+    EXPECT_TRUE(SheetState() == sheets);
     EXPECT_EQ(lpDevice->TestCooperativeLevel(), D3D_OK);
 
     DDFillRect(&g_SD[22], 0, 0, 640, 480, 77);  // the owners' redraw
@@ -115,7 +112,7 @@ TEST(RestoreD3D, NothingToDoWhenTheDeviceIsFine) {
 // blank one is marked, every font sheet is drawn again to the same pixels and
 // the glyph count does not change.
 TEST_P(RestoreModeTest, LostSurfacesComeBack) {
-  if (!HaveFont()) GTEST_SKIP() << "no font installed";
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   DrawFixture draw(GetParam());
   ASSERT_TRUE(draw.ok());
   FontFixture fonts(draw);
@@ -123,9 +120,7 @@ TEST_P(RestoreModeTest, LostSurfacesComeBack) {
   Scene scene(draw);
   ASSERT_TRUE(scene.ok);
   const std::vector<uint32_t> before = scene.Frame();
-  const std::vector<uint32_t> half = SheetPixels(g_Font[0].m_lpFastFont_Half);
-  const std::vector<uint32_t> full = SheetPixels(g_Font[0].m_lpFastFont_FullAdd);
-  const int registered = g_Font[0].m_lpFastFont_FullAdd->m_nCount;
+  const SheetState sheets;
   EXPECT_TRUE(DDRestore());  // nothing lost: nothing changes
   EXPECT_EQ(g_SD[22].bLostContent, 0);
 
@@ -135,9 +130,7 @@ TEST_P(RestoreModeTest, LostSurfacesComeBack) {
   EXPECT_NE(g_PrimarySD.lpDDRec->lpSurface->IsLost(), DDERR_SURFACELOST);
   EXPECT_EQ(g_SD[3].bLostContent, 0);
   EXPECT_EQ(g_SD[22].bLostContent, 1);
-  EXPECT_EQ(SheetPixels(g_Font[0].m_lpFastFont_Half), half);
-  EXPECT_EQ(SheetPixels(g_Font[0].m_lpFastFont_FullAdd), full);
-  EXPECT_EQ(g_Font[0].m_lpFastFont_FullAdd->m_nCount, registered);
+  EXPECT_TRUE(SheetState() == sheets);  // pixels and the glyph count
 
   DDFillRect(&g_SD[22], 0, 0, 640, 480, 77);
   g_SD[22].bLostContent = 0;

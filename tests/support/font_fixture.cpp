@@ -8,6 +8,13 @@
 #include "media/draw/font_walk.h"
 #include "platform/text/glyph.h"
 
+bool HaveJapaneseFont() {
+  TextFace* f = TextFaceOpen("", 16);
+  bool ok = TextFaceHasFont(f);
+  TextFaceClose(f);
+  return ok;
+}
+
 FontFixture::FontFixture(const DrawFixture& draw, int cacheOverride) {
   if (!draw.ok()) return;
   SD* skin = &g_SD[2];

@@ -12,6 +12,9 @@
 #include "tests/support/draw_fixture.h"
 #include "tests/support/text_reference.h"
 
+// True when the text service finds a font: the text tests skip without one.
+bool HaveJapaneseFont();
+
 class FontFixture {
  public:
   // `cacheOverride` >= 0 replaces the cache flag of styles 0 and 1.
