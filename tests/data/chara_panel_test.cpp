@@ -2,51 +2,36 @@
 // fixture records.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "data/chara_data.h"
 #include "media/draw/blit.h"
 #include "media/draw/device.h"
-#include "platform/text/glyph.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/records_fixture.h"
-#include "tests/support/report_log.h"
 
 namespace {
 
-// The drawing layer, the fonts, the record tables, and the face and accessory
-// sheets (surfaces 7 and 6) filled with palette colours.
-class PanelTest : public ::testing::Test {
+// The panel fixture, the record tables, and the face and accessory sheets
+// (surfaces 7 and 6) filled with palette colours.
+class PanelTest : public PanelTestBase {
  protected:
   void SetUp() override {
-    if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
-    ASSERT_TRUE(draw_.ok());
-    fonts_ = std::make_unique<FontFixture>(draw_);
-    ASSERT_TRUE(fonts_->ok());
-    OpenTestReportLog();
+    PanelTestBase::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(DDCreateSurface(&g_SD[6], 128, 128, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
     ASSERT_TRUE(DDCreateSurface(&g_SD[7], 48, 480, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0));
     DDFillRect(&g_SD[6], 0, 0, 128, 128, 60);
     DDFillRect(&g_SD[6], 64, 96, 16, 16, 61);  // the empty-weapon icon
     for (int p = 0; p < 10; ++p) DDFillRect(&g_SD[7], 0, p * 48, 48, 48, static_cast<DWORD>(100 + p));
-    DDFillSurface(&g_BackBuffer, 1);
   }
   void TearDown() override {
     DDReleaseSD(&g_SD[6]);
     DDReleaseSD(&g_SD[7]);
-    fonts_.reset();
-    if (!HaveJapaneseFont()) return;
-    for (const std::string& line : ReportLogLines()) EXPECT_EQ(line.find("Vector"), std::string::npos) << line;
-  }
-  int Count(int x, int y, int w, int h, int pal) {
-    std::vector<uint32_t> px = ReadRgb(&g_BackBuffer, x, y, w, h);
-    return static_cast<int>(std::count(px.begin(), px.end(), FixtureColor(pal)));
+    PanelTestBase::TearDown();
   }
 
-  DrawFixture draw_{DrawMode::DD32};
-  std::unique_ptr<FontFixture> fonts_;
   RecordsFixture records_;
 };
 

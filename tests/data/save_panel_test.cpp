@@ -1,48 +1,28 @@
 // The save-slot list drawn from slot summaries.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/save_slot.h"
 #include "media/draw/blit.h"
 #include "media/draw/device.h"
-#include "platform/text/glyph.h"
 #include "tests/support/font_fixture.h"
-#include "tests/support/report_log.h"
 
 namespace {
 
-class SavePanelTest : public ::testing::Test {
+class SavePanelTest : public PanelTestBase {
  protected:
   void SetUp() override {
-    if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
-    ASSERT_TRUE(draw_.ok());
-    fonts_ = std::make_unique<FontFixture>(draw_);
-    ASSERT_TRUE(fonts_->ok());
-    OpenTestReportLog();
+    PanelTestBase::SetUp();
     slots_.assign(SAVE_SLOT_COUNT, SaveSlotInfo());
     slots_[0].m_bExist = 1;
     slots_[0].m_nMoney = 1200;
     slots_[0].m_nScoutPoint = 3;
     slots_[98].m_bExist = 1;
     slots_[98].m_nMoney = 5;
-    DDFillSurface(&g_BackBuffer, 1);
-  }
-  void TearDown() override {
-    fonts_.reset();
-    if (!HaveJapaneseFont()) return;
-    for (const std::string& line : ReportLogLines()) EXPECT_EQ(line.find("Vector"), std::string::npos) << line;
-  }
-  int Count(int x, int y, int w, int h, int pal) {
-    std::vector<uint32_t> px = ReadRgb(&g_BackBuffer, x, y, w, h);
-    return static_cast<int>(std::count(px.begin(), px.end(), FixtureColor(pal)));
   }
 
-  DrawFixture draw_{DrawMode::DD32};
-  std::unique_ptr<FontFixture> fonts_;
   Vector<SaveSlotInfo> slots_;
 };
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "media/draw/blit.h"
+#include "media/draw/device.h"
 #include "media/draw/font_walk.h"
 #include "platform/text/glyph.h"
+#include "tests/support/report_log.h"
 
 bool HaveJapaneseFont() {
   TextFace* f = TextFaceOpen("", 16);
@@ -84,4 +87,24 @@ int CountDifferences(SD* sd, const ReferenceCanvas& expect, int x, int y, int w,
       if (++bad <= 5 || bad % 50 == 0) ADD_FAILURE() << "pixel (" << x + i << "," << y + j << ") " << std::hex << g << " != " << e;
     }
   return bad;
+}
+
+void PanelTestBase::SetUp() {
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
+  ASSERT_TRUE(draw_.ok());
+  fonts_ = std::make_unique<FontFixture>(draw_);
+  ASSERT_TRUE(fonts_->ok());
+  OpenTestReportLog();
+  DDFillSurface(&g_BackBuffer, 1);
+}
+
+void PanelTestBase::TearDown() {
+  if (!fonts_) return;
+  fonts_.reset();
+  for (const std::string& line : ReportLogLines()) EXPECT_EQ(line.find("Vector"), std::string::npos) << line;
+}
+
+int PanelTestBase::Count(int x, int y, int w, int h, int pal) {
+  std::vector<uint32_t> px = ReadRgb(&g_BackBuffer, x, y, w, h);
+  return static_cast<int>(std::count(px.begin(), px.end(), FixtureColor(pal)));
 }

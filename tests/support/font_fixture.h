@@ -4,7 +4,10 @@
 // (surface 5, one 16 x 16 cell of palette colour 10 + i per letter) and the
 // three fonts of g_FontDef, with glyph caches in DirectDraw mode as start-up
 // makes them. The destructor releases them before the layer closes.
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,3 +48,17 @@ ReferenceCanvas ReferenceText(const Font& font, const char* text, int x, int y, 
 // Counts the pixels of the back buffer's w x h area at (x, y) that differ from
 // the reference (channel tolerance of the mode), and reports the first few.
 int CountDifferences(SD* sd, const ReferenceCanvas& expect, int x, int y, int w, int h, int tolerance);
+
+// A gtest fixture for the panels of the records: DirectDraw 32 bits, the
+// fonts, a report log, the back buffer filled with palette colour 1; at the
+// end no line of the log may be a Vector bounds report.
+class PanelTestBase : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Pixels of the back buffer's rectangle in palette colour `pal`.
+  static int Count(int x, int y, int w, int h, int pal);
+
+  DrawFixture draw_{DrawMode::DD32};
+  std::unique_ptr<FontFixture> fonts_;
+};
