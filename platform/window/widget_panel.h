@@ -47,6 +47,9 @@ struct WidgetPanel {
   // The command the window's close button sends; -1: the close button does
   // nothing.
   int closeCommand = -1;
+  // Where the mouse pointer is put when the window opens, in the panel's
+  // pixels; negative: it stays where it is.
+  int pointerX = -1, pointerY = -1;
 };
 
 // Cell height of the face panels are drawn with.

@@ -85,6 +85,7 @@ bool WidgetRunModal(WidgetPanel& panel, TextFace* face, WidgetCommandFn onComman
   // A box is answered before anything else: it takes the keyboard at once.
   SDL_RaiseWindow(win);
   SDL_SetWindowInputFocus(win);
+  if (panel.pointerX >= 0 && panel.pointerY >= 0) SDL_WarpMouseInWindow(win, panel.pointerX, panel.pointerY);
   const Uint32 id = SDL_GetWindowID(win);
   std::vector<uint32_t> pixels(static_cast<size_t>(panel.width) * panel.height);
   std::vector<SDL_Event> kept;

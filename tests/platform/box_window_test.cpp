@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/window/box_window.h"
 #include "platform/window/msgbox.h"
+#include "platform/window/widget_window.h"
 #include "shell/log.h"
 #include "tests/support/xvfb_display.h"
 
@@ -98,6 +100,48 @@ TEST(BoxWindow, ShowsJapaneseUnderXvfb) {
       }
     }
   EXPECT_GT(textPixels, 300);
+}
+
+// A dialog's panel in its own window: the pointer starts where the panel asks,
+// and the close button sends the panel's close command.
+TEST(BoxWindow, DialogPanelUnderXvfb) {
+  XvfbDisplay x;
+  if (!x.ok()) GTEST_SKIP() << "no X server could be started";
+  TextFace* face = TextFaceOpen("", kWidgetFontHeight);
+  DisplayEnv env(x.name());
+  WidgetPanel panel;
+  panel.caption = "テスト";
+  panel.width = PixelsFromDialogUnits(222);
+  panel.height = PixelsFromDialogUnits(171);
+  panel.widgets = {WidgetFromDialogUnits(1000, WidgetKind::DefaultButton, "ゲーム開始", 80, 105, 50, 25),
+                   WidgetFromDialogUnits(1001, WidgetKind::Button, "ゲーム中止", 80, 140, 50, 18)};
+  panel.closeCommand = 1001;
+  panel.pointerX = 181;
+  panel.pointerY = 180;
+  int px = -1, py = -1;
+  std::thread watcher([&] {
+    WindowCapture capture;
+    if (!CaptureWindow(x.name(), panel.width, panel.height, 10000, nullptr, nullptr, capture)) return;
+    for (int tries = 0; tries < 100 && !(px == 181 && py == 180); ++tries) {  // the warp may follow the mapping
+      PointerInWindow(x.name(), capture.window, &px, &py);
+      if (!(px == 181 && py == 180)) usleep(20000);
+    }
+    CloseWindow(x.name(), capture.window);
+  });
+  int sent = 0;
+  bool shown = WidgetRunModal(
+      panel, face,
+      [](WidgetPanel&, int command, void* context) {
+        *static_cast<int*>(context) = command;
+        return true;
+      },
+      &sent);
+  watcher.join();
+  TextFaceClose(face);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(sent, 1001);
+  EXPECT_EQ(px, 181);
+  EXPECT_EQ(py, 180);
 }
 
 TEST(BoxWindow, HeadlessBoxIsRecorded) {

@@ -128,3 +128,14 @@ bool CloseWindow(const std::string& display, unsigned long window) {
   XCloseDisplay(d);
   return ok;
 }
+
+bool PointerInWindow(const std::string& display, unsigned long window, int* x, int* y) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  Window root = 0, child = 0;
+  int rx = 0, ry = 0;
+  unsigned mask = 0;
+  bool ok = XQueryPointer(d, window, &root, &child, &rx, &ry, x, y, &mask) != 0;
+  XCloseDisplay(d);
+  return ok;
+}

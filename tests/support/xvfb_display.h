@@ -38,5 +38,8 @@ struct WindowCapture {
 bool CaptureWindow(const std::string& display, int width, int height, int timeoutMs,
                    bool (*done)(const WindowCapture&, const void*), const void* context, WindowCapture& out);
 
+// The mouse pointer's position relative to the window.
+bool PointerInWindow(const std::string& display, unsigned long window, int* x, int* y);
+
 // Asks the window to close as a window manager's close button does.
 bool CloseWindow(const std::string& display, unsigned long window);
