@@ -31,6 +31,10 @@ class EnemyData final : public CharaData {
   // to the skill table), the difficulty growth on every base (not clamped),
   // Recalc and full HP and SP.
   void Setup() override;
+  // The enemy's chip (the right half of its class's cell of the map-character
+  // sheet, the recoloured sheet once it has acted) and the leader mark; nothing
+  // for class 0 or a fallen enemy. The flag is not used.
+  void DrawChip(SD* dst, int x, int y, int flag) override;
   // The unit's validation; the patterns stay as they are.
   void Validate() { CharaData::Validate(); }
   // True when some skill pattern names a magic attack (effect 1) whose SP cost
