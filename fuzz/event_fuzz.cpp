@@ -5,26 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
 #include "data/event_data.h"
-
-namespace {
-std::string Saved(Event& e) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  e.Save(*f);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin(), f->Bytes().end());
-}
-}  // namespace
+#include "fuzz/fuzz_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  StageBounds bounds;
-  bounds.landCount = 6;
-  bounds.itemCount = 5;
-  bounds.friendCount = 3;
-  bounds.skillCount = 4;
-  StageBoundsScope scope(bounds);
+  StageBoundsScope scope(FuzzCatalogue());
 
   DataFilePtr f = OpenDataMemoryRead(data, size);
   if (!f) return 0;
@@ -37,10 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (act.m_StrParam.count() != EventCmdTable[act.m_nType].nStrParam) std::abort();
     }
   if (f->Damaged()) return 0;
-  std::string once = Saved(event);
-  DataFilePtr again = OpenDataMemoryRead(once.data(), once.size());
-  Event back;
-  back.Load(*again);
-  if (again->Damaged() || Saved(back) != once) std::abort();
+  CheckSaveLoadFixedPoint(event);
   return 0;
 }

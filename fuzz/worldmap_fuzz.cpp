@@ -3,19 +3,9 @@
 // must save as a fixed point of load and save.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <string>
 
 #include "data/worldmap_data.h"
-
-namespace {
-std::string Saved(WorldMapData& w) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  w.Save(*f);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin(), f->Bytes().end());
-}
-}  // namespace
+#include "fuzz/fuzz_round_trip.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DataFilePtr f = OpenDataMemoryRead(data, size);
@@ -23,10 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WorldMapData map;
   map.Load(*f);
   if (f->Damaged()) return 0;
-  std::string once = Saved(map);
-  DataFilePtr again = OpenDataMemoryRead(once.data(), once.size());
-  WorldMapData back;
-  back.Load(*again);
-  if (again->Damaged() || Saved(back) != once) std::abort();
+  CheckSaveLoadFixedPoint(map);
   return 0;
 }

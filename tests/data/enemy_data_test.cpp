@@ -10,27 +10,15 @@
 #include "shell/window_link.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/record_bytes.h"
+#include "tests/support/world_bytes.h"
 #include "tests/support/world_test_env.h"
 
 namespace {
 
-std::string SaveToBytes(Vector<EnemyData>& list) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  WriteRecordList(*f, list);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin(), f->Bytes().end());
-}
-
+// A placement going for the destination group `dest`.
 StageUnit Placement(int enemy, int x, int y, int group, int dest) {
-  StageUnit u;
-  u.m_nEnemy = enemy;
-  u.m_nX = x;
-  u.m_nY = y;
-  u.m_nGroup = group;
-  MapAIAction a;
-  a.m_nTarget = MAPAITARGET_DESTINATION;
-  a.m_nDestGroup = dest;
-  u.m_MapAI.push_back(a);
+  StageUnit u = FixturePlacement(enemy, x, y, group, MAPAITARGET_DESTINATION, MAPAIMODE_WAIT);
+  u.m_MapAI[0].m_nDestGroup = dest;
   return u;
 }
 
@@ -76,7 +64,7 @@ TEST_F(EnemyDataTest, RecordsRoundTripWithTheirBehaviourLists) {
   heal.m_nMode = MAPAIMODE_HEAL;
   heal.m_nSkill = 1;
   list[2].m_MapAI.push_back(heal);
-  std::string bytes = SaveToBytes(list);
+  std::string bytes = SavedListBytes(list);
 
   Vector<EnemyData> back;
   DataFilePtr f = OpenDataMemoryRead(bytes.data(), bytes.size());
@@ -88,7 +76,7 @@ TEST_F(EnemyDataTest, RecordsRoundTripWithTheirBehaviourLists) {
   EXPECT_EQ(back[2].m_Actions[1].m_nSkill, 2);
   ASSERT_EQ(back[2].m_Actions[1].m_Conds.count(), 1);
   EXPECT_EQ(back[2].m_Actions[1].m_Conds[0].m_nCompare, COMPARE_ATLEAST);
-  EXPECT_TRUE(SaveToBytes(back) == bytes);
+  EXPECT_TRUE(SavedListBytes(back) == bytes);
 
   // The tail after the unit body: map behaviour (N 5, M 0) and patterns (N 4,
   // M 0, then the conditions, N 5, M 0).

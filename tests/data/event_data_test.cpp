@@ -9,28 +9,9 @@
 namespace {
 
 StageBounds TestBounds() {
-  StageBounds b;  // 20 x 15
+  StageBounds b = TestCatalogue();
   b.groupCount = 4;
-  b.landCount = 5;
-  b.itemCount = 10;
-  b.friendCount = 3;
-  b.skillCount = 4;
   return b;
-}
-
-template <class T>
-bool LoadFromBytes(T& record, const std::string& bytes) {
-  DataFilePtr f = OpenDataMemoryRead(bytes.data(), bytes.size());
-  record.Load(*f);
-  return !f->Damaged();
-}
-
-template <class T>
-std::string SaveToBytes(T& record) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  record.Save(*f);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin(), f->Bytes().end());
 }
 
 EventAct ActFromFile(int version, const ActSpec& spec) {
@@ -38,7 +19,7 @@ EventAct ActFromFile(int version, const ActSpec& spec) {
   b.I32(version);
   AppendAct(b, spec, version);
   EventAct act;
-  EXPECT_TRUE(LoadFromBytes(act, b.bytes()));
+  EXPECT_TRUE(LoadsWhole(act, b.bytes()));
   return act;
 }
 
@@ -80,7 +61,7 @@ Event SampleEvent() {
 TEST(EventData, RoundTripWritesTheDocumentedLayout) {
   StageBoundsScope scope(TestBounds());
   Event e = SampleEvent();
-  std::string bytes = SaveToBytes(e);
+  std::string bytes = SavedBytes(e);
 
   EventSpec want;
   want.x = 3;
@@ -99,8 +80,8 @@ TEST(EventData, RoundTripWritesTheDocumentedLayout) {
   EXPECT_EQ(bytes, golden.bytes());
 
   Event back;
-  ASSERT_TRUE(LoadFromBytes(back, bytes));
-  EXPECT_EQ(SaveToBytes(back), bytes);
+  ASSERT_TRUE(LoadsWhole(back, bytes));
+  EXPECT_EQ(SavedBytes(back), bytes);
   ASSERT_EQ(back.m_Pages.count(), 2);
   EXPECT_EQ(back.m_Pages[0].m_Acts[0].m_StrParam[0].m_strText, "こんにちは\r\n");
   EXPECT_EQ(back.m_Pages[0].m_Acts[1].m_Goods.count(), 2);
@@ -115,13 +96,13 @@ TEST(EventData, HolderSlotIsWrittenAsZeroAndIgnoredWhenRead) {
   file.I32(410);
   AppendEvent(file, spec, 410);
   Event e;
-  ASSERT_TRUE(LoadFromBytes(e, file.bytes()));
+  ASSERT_TRUE(LoadsWhole(e, file.bytes()));
   EXPECT_FALSE(e.m_lpHolder);
   spec.holder = 0;
   RecordBytes zero;
   zero.I32(410);
   AppendEvent(zero, spec, 410);
-  EXPECT_EQ(SaveToBytes(e), zero.bytes());
+  EXPECT_EQ(SavedBytes(e), zero.bytes());
 }
 
 TEST(EventData, CommandTypesMigrateByVersion) {
@@ -229,7 +210,7 @@ TEST(EventData, PageVersionsAndGroupClamp) {
     file.I32(c.version);
     AppendEvent(file, spec, c.version);
     Event e;
-    ASSERT_TRUE(LoadFromBytes(e, file.bytes())) << c.version;
+    ASSERT_TRUE(LoadsWhole(e, file.bytes())) << c.version;
     EXPECT_EQ(e.m_Pages[0].m_nTiming, c.expectedTiming) << c.version << ": " << c.timing;
     EXPECT_EQ(e.m_Pages[0].m_nGroup, c.expectedGroup) << c.version << ": " << c.group;
     EXPECT_EQ(e.m_Pages[0].m_nPresence, c.version >= 90 ? 1 : 0);
@@ -252,7 +233,7 @@ TEST(EventData, OldEventsLackHeldAndSpecialName) {
   file.I32(70);
   AppendEvent(file, spec, 70);
   Event e;
-  ASSERT_TRUE(LoadFromBytes(e, file.bytes()));
+  ASSERT_TRUE(LoadsWhole(e, file.bytes()));
   EXPECT_EQ(e.m_nX, 5);
   EXPECT_EQ(e.m_nVar, 8);
   EXPECT_EQ(e.m_bRan, 1);
@@ -276,15 +257,15 @@ TEST(EventData, ResetGivesOneEmptyPage) {
 TEST(EventData, DamagedFilesLoadSafely) {
   StageBoundsScope scope(TestBounds());
   Event e = SampleEvent();
-  std::string good = SaveToBytes(e);
+  std::string good = SavedBytes(e);
   for (size_t n = 4; n < good.size(); ++n) {
     Event x;
-    EXPECT_FALSE(LoadFromBytes(x, good.substr(0, n))) << n;
+    EXPECT_FALSE(LoadsWhole(x, good.substr(0, n))) << n;
   }
   RecordBytes huge;
   huge.I32(410).I32(6).I32s({0, 0, 0, 0, 0, 0}).I32(1).Text("").I32(0x7FFFFFFF);
   Event x;
-  EXPECT_FALSE(LoadFromBytes(x, huge.bytes()));
+  EXPECT_FALSE(LoadsWhole(x, huge.bytes()));
   EXPECT_TRUE(x.m_Pages.empty());
 }
 

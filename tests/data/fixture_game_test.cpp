@@ -10,19 +10,12 @@
 #include "platform/core/file.h"
 #include "platform/core/path.h"
 #include "tests/support/record_bytes.h"
+#include "tests/support/world_bytes.h"
 #include "tests/support/world_test_env.h"
 
 namespace {
 
 using FixtureGameTest = WorldDataTest;
-
-template <class T>
-std::string Saved(T& record) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  record.Save(*f);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin(), f->Bytes().end());
-}
 
 // A file by data path, resolved as the runtime resolves it (the second stage's
 // name holds a 0x5C trail byte).
@@ -51,15 +44,15 @@ TEST_F(FixtureGameTest, LoadsThroughTheRuntimesLoadersAndSavesBackUnchanged) {
   EXPECT_EQ(g_WorldMapData.m_Nodes.count(), 5);
   EXPECT_EQ(g_StartEvent.m_Pages[0].m_Acts.count(), 7);
 
-  EXPECT_TRUE(Saved(g_WorldMapData) == ReadDataFileBytes("data\\database\\WorldMap.dat"));
+  EXPECT_TRUE(SavedBytes(g_WorldMapData) == ReadDataFileBytes("data\\database\\WorldMap.dat"));
   {
     StageBoundsScope scope(DefaultStageBounds());
-    EXPECT_TRUE(Saved(g_StartEvent) == ReadDataFileBytes("data\\database\\StartEvent.dat"));
+    EXPECT_TRUE(SavedBytes(g_StartEvent) == ReadDataFileBytes("data\\database\\StartEvent.dat"));
   }
   for (const char* stage : {kFixtureStage1, kFixtureStage2}) {
     ASSERT_EQ(LoadStageFile(stage), 1) << stage;
     std::string file = std::string(stage) + "_000";
-    EXPECT_TRUE(Saved(g_StageData) == ReadGameFile(file)) << file;
+    EXPECT_TRUE(SavedBytes(g_StageData) == ReadGameFile(file)) << file;
     Vector<EnemyData> roster;
     Vector<EnemyData*> pointers;
     ASSERT_EQ(LoadStageEnemies(roster, pointers, g_StageData.m_Units), 1);
@@ -69,10 +62,7 @@ TEST_F(FixtureGameTest, LoadsThroughTheRuntimesLoadersAndSavesBackUnchanged) {
 
   Vector<EnemyData> enemies;
   ASSERT_TRUE(LoadTable(DataPathTable[DATAPATH_ENEMY], enemies, EnemyData(), CharaData::kMinBodyBytes));
-  DataFilePtr f = OpenDataMemoryWrite();
-  WriteRecordList(*f, enemies);
-  CloseDataFile(f);
-  EXPECT_TRUE(std::string(f->Bytes().begin(), f->Bytes().end()) == ReadDataFileBytes("data\\database\\Enemy.dat"));
+  EXPECT_TRUE(SavedListBytes(enemies) == ReadDataFileBytes("data\\database\\Enemy.dat"));
 
   ASSERT_TRUE(WriteFixtureSaves());
   ScanSaveSlots(g_SaveSlots);

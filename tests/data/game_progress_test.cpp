@@ -12,12 +12,6 @@ namespace {
 
 using GameProgressTest = WorldDataTest;
 
-bool LoadFromBytes(GameProgress& p, const std::string& bytes) {
-  DataFilePtr f = OpenDataMemoryRead(bytes.data(), bytes.size());
-  p.Load(*f);
-  return !f->Damaged();
-}
-
 int PartySize() { return CountFriends(g_Party); }
 
 }  // namespace
@@ -95,7 +89,7 @@ TEST_F(GameProgressTest, OlderSavesKeepWhatTheyLack) {
     p.m_strBgm[2] = "kept";
     p.m_bLandWindow = 1;
     p.m_nFacing = 3;
-    ASSERT_TRUE(LoadFromBytes(p, ProgressFileBytes(s, c.version)));
+    ASSERT_TRUE(LoadsWhole(p, ProgressFileBytes(s, c.version)));
     EXPECT_EQ(p.m_nMoney, 120);
     EXPECT_EQ(p.m_nStageNo, 1);
     EXPECT_EQ(p.m_nDifficulty, 1);

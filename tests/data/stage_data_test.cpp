@@ -7,36 +7,12 @@
 
 namespace {
 
-// The catalogue the stages are checked against.
-StageBounds Catalogue() {
-  StageBounds b;
-  b.landCount = 5;
-  b.itemCount = 10;
-  b.friendCount = 3;
-  b.skillCount = 4;
-  return b;
-}
-
 // Equal files, reported by the first differing offset rather than by their bytes.
 ::testing::AssertionResult SameBytes(const std::string& a, const std::string& b) {
   if (a == b) return ::testing::AssertionSuccess();
   size_t i = 0;
   while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
   return ::testing::AssertionFailure() << "sizes " << a.size() << " and " << b.size() << ", first difference at " << i;
-}
-
-std::string SaveToBytes(StageData& s) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  s.Save(*f);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin(), f->Bytes().end());
-}
-
-// Loads bytes into `s` in place; true when the file was read whole.
-bool LoadFromBytes(StageData& s, const std::string& bytes) {
-  DataFilePtr f = OpenDataMemoryRead(bytes.data(), bytes.size());
-  s.Load(*f);
-  return !f->Damaged();
 }
 
 // A stage with five groups whose records name groups above 1.
@@ -68,7 +44,7 @@ class StageDataTest : public ::testing::Test {
   void SetUp() override { g_StageData = StageData(); }
   void TearDown() override { g_StageData = StageData(); }
   TempGameDir dir_;
-  StageBoundsScope scope_{Catalogue()};
+  StageBoundsScope scope_{TestCatalogue()};
 };
 
 }  // namespace
@@ -128,7 +104,7 @@ TEST_F(StageDataTest, RoundTripWritesTheDocumentedLayout) {
   t.m_nKind = STAGETARGET_ENEMY;
   t.m_strText = "てきをたおせ";
   s.m_Victory.push_back(t);
-  std::string bytes = SaveToBytes(s);
+  std::string bytes = SavedBytes(s);
 
   StageSpec want;
   want.width = 8;
@@ -158,8 +134,8 @@ TEST_F(StageDataTest, RoundTripWritesTheDocumentedLayout) {
   EXPECT_TRUE(SameBytes(bytes, StageFileBytes(want, 410)));
 
   StageData back;
-  ASSERT_TRUE(LoadFromBytes(back, bytes));
-  EXPECT_TRUE(SameBytes(SaveToBytes(back), bytes));
+  ASSERT_TRUE(LoadsWhole(back, bytes));
+  EXPECT_TRUE(SameBytes(SavedBytes(back), bytes));
 }
 
 TEST_F(StageDataTest, OldListOrderLoadsLikeItsTwinWhateverCameBefore) {
@@ -174,7 +150,7 @@ TEST_F(StageDataTest, OldListOrderLoadsLikeItsTwinWhateverCameBefore) {
     WriteStage("data\\stg\\B.stg_000", StageFileBytes(five, version));
     EXPECT_EQ(LoadStageFile("data\\stg\\A.stg"), 1);
     EXPECT_EQ(LoadStageFile("data\\stg\\B.stg"), 1) << version;
-    return SaveToBytes(g_StageData);
+    return SavedBytes(g_StageData);
   };
   const std::string reference = loadAfter(previous, 102);
   EXPECT_TRUE(SameBytes(loadAfter(previous, 101), reference));
@@ -200,12 +176,12 @@ TEST_F(StageDataTest, OlderFilesInheritWhatTheyLack) {
   StageSpec old;  // no rates before 83, no other list before 78
   old.other.clear();
   StageData s;
-  ASSERT_TRUE(LoadFromBytes(s, StageFileBytes(old, 82)));
+  ASSERT_TRUE(LoadsWhole(s, StageFileBytes(old, 82)));
   EXPECT_EQ(s.m_nReplayRewardPercent, 50);  // the defaults on a first load
   EXPECT_EQ(s.m_nExPercent, 100);
 
-  ASSERT_TRUE(LoadFromBytes(s, StageFileBytes(first, 410)));
-  ASSERT_TRUE(LoadFromBytes(s, StageFileBytes(old, 82)));
+  ASSERT_TRUE(LoadsWhole(s, StageFileBytes(first, 410)));
+  ASSERT_TRUE(LoadsWhole(s, StageFileBytes(old, 82)));
   EXPECT_EQ(s.m_nReplayRewardPercent, 10);
   EXPECT_EQ(s.m_nExPercent, 20);
   EXPECT_EQ(s.m_nReplayExPercent, 30);
@@ -214,10 +190,10 @@ TEST_F(StageDataTest, OlderFilesInheritWhatTheyLack) {
 
 TEST_F(StageDataTest, TheOtherListOfAVersion77FileIsThePreviousOne) {
   StageData s;
-  ASSERT_TRUE(LoadFromBytes(s, StageFileBytes(FiveGroupStage(), 410)));
+  ASSERT_TRUE(LoadsWhole(s, StageFileBytes(FiveGroupStage(), 410)));
   StageSpec old;
   old.victory = {TargetSpec{STAGETARGET_NONE, 0, 0, 0, 0, 1, "v78"}};
-  ASSERT_TRUE(LoadFromBytes(s, StageFileBytes(old, 77)));
+  ASSERT_TRUE(LoadsWhole(s, StageFileBytes(old, 77)));
   ASSERT_EQ(s.m_Other.count(), 1);
   EXPECT_EQ(s.m_Other[0].m_strText, "そのた");
   ASSERT_EQ(s.m_Victory.count(), 1);
@@ -246,7 +222,7 @@ TEST_F(StageDataTest, ValidationClampsIntoTheMap) {
   spec.victory = {TargetSpec{STAGETARGET_GROUP, 3, 2, 25, 40, 2, ""}, TargetSpec{STAGETARGET_ENEMY, 2, -1, 5, 5, -1, ""},
                   TargetSpec{STAGETARGET_NONE, 0, 0, 0, 0, 0, ""}};
   StageData s;
-  ASSERT_TRUE(LoadFromBytes(s, StageFileBytes(spec, 410)));
+  ASSERT_TRUE(LoadsWhole(s, StageFileBytes(spec, 410)));
   EXPECT_EQ(s.m_nPlaceGroup, 0);
   EXPECT_EQ(s.m_Tiles[0], 0);
   EXPECT_EQ(s.m_Tiles[1], 0);
@@ -342,6 +318,6 @@ TEST_F(StageDataTest, NumberedFilesAndBrokenHeaders) {
   RecordBytes huge;
   huge.I32(410).I32(9).I32s({20, 15, 32, 5, 0, 0, 50, 100, 50}).I32(2).Text("").Text("").I32(0x7FFFFFFF);
   StageData s;
-  EXPECT_FALSE(LoadFromBytes(s, huge.bytes()));
+  EXPECT_FALSE(LoadsWhole(s, huge.bytes()));
   EXPECT_EQ(g_StageData.m_strName, "good");
 }

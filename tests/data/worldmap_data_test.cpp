@@ -7,19 +7,6 @@
 
 namespace {
 
-std::string SaveToBytes(WorldMapData& w) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  w.Save(*f);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin(), f->Bytes().end());
-}
-
-bool LoadFromBytes(WorldMapData& w, const std::string& bytes) {
-  DataFilePtr f = OpenDataMemoryRead(bytes.data(), bytes.size());
-  w.Load(*f);
-  return !f->Damaged();
-}
-
 }  // namespace
 
 TEST(WorldMapData, Defaults) {
@@ -86,7 +73,7 @@ TEST(WorldMapData, RoundTripWritesTheDocumentedLayout) {
   wall.m_nNeedStage = 1;
   n.m_Entries.push_back(wall);
   w.m_Nodes.push_back(n);
-  std::string bytes = SaveToBytes(w);
+  std::string bytes = SavedBytes(w);
 
   WorldSpec want;
   want.width = 8;
@@ -109,8 +96,8 @@ TEST(WorldMapData, RoundTripWritesTheDocumentedLayout) {
   EXPECT_TRUE(bytes == WorldMapFileBytes(want, 410));
 
   WorldMapData back;
-  ASSERT_TRUE(LoadFromBytes(back, bytes));
-  EXPECT_TRUE(SaveToBytes(back) == bytes);
+  ASSERT_TRUE(LoadsWhole(back, bytes));
+  EXPECT_TRUE(SavedBytes(back) == bytes);
 }
 
 TEST(WorldMapData, OldEntriesHaveNoKind) {
@@ -119,7 +106,7 @@ TEST(WorldMapData, OldEntriesHaveNoKind) {
   n.entries.push_back(EntrySpec{{2, 3, 4, 1, 1, 2, 5, 6, 7, 3}, "s"});
   spec.nodes = {n};
   WorldMapData w;
-  ASSERT_TRUE(LoadFromBytes(w, WorldMapFileBytes(spec, 95)));
+  ASSERT_TRUE(LoadsWhole(w, WorldMapFileBytes(spec, 95)));
   const WorldMapEntry& e = w.m_Nodes[0].m_Entries[0];
   EXPECT_EQ(e.m_nKind, WORLDENTRY_STAGE);
   EXPECT_EQ(e.m_nGraphic, 3);
@@ -139,14 +126,14 @@ TEST(WorldMapData, ValidationClampsTheStartAndDropsNodesOutside) {
     spec.startX = c.x;
     spec.startY = c.y;
     WorldMapData w;
-    ASSERT_TRUE(LoadFromBytes(w, WorldMapFileBytes(spec, 410)));
+    ASSERT_TRUE(LoadsWhole(w, WorldMapFileBytes(spec, 410)));
     EXPECT_EQ(w.m_nStartX, c.expectX);
     EXPECT_EQ(w.m_nStartY, c.expectY);
   }
   WorldSpec spec;
   spec.nodes = {NodeSpec{5, 5, "first"}, NodeSpec{20, 0, "outside"}, NodeSpec{5, 5, "second"}, NodeSpec{0, 15, "below"}};
   WorldMapData w;
-  ASSERT_TRUE(LoadFromBytes(w, WorldMapFileBytes(spec, 410)));
+  ASSERT_TRUE(LoadsWhole(w, WorldMapFileBytes(spec, 410)));
   ASSERT_EQ(w.m_Nodes.count(), 2);
   EXPECT_EQ(w.FindNode(5, 5)->m_strName, "first");
   EXPECT_EQ(w.m_Nodes[1].m_strName, "second");

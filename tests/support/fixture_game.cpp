@@ -117,19 +117,6 @@ PosGroup Group(const char* name, int x, int y, std::initializer_list<MapPoint> c
   return g;
 }
 
-StageUnit Placement(int enemy, int x, int y, int group, int target, int mode) {
-  StageUnit u;
-  u.m_nEnemy = enemy;
-  u.m_nX = x;
-  u.m_nY = y;
-  u.m_nGroup = group;
-  MapAIAction a;
-  a.m_nTarget = target;
-  a.m_nMode = mode;
-  u.m_MapAI.push_back(a);
-  return u;
-}
-
 StageTarget Target(int kind, int unit, const char* text) {
   StageTarget t;
   t.m_nKind = kind;
@@ -147,6 +134,19 @@ bool WriteText(const char* dataPath, const std::string& bytes) {
 }
 
 }  // namespace
+
+StageUnit FixturePlacement(int enemy, int x, int y, int group, int target, int mode) {
+  StageUnit u;
+  u.m_nEnemy = enemy;
+  u.m_nX = x;
+  u.m_nY = y;
+  u.m_nGroup = group;
+  MapAIAction a;
+  a.m_nTarget = target;
+  a.m_nMode = mode;
+  u.m_MapAI.push_back(a);
+  return u;
+}
 
 void FillFixtureDatabases() {
   SystemData& sys = g_SystemData;
@@ -278,10 +278,10 @@ StageData FixtureStage(int which) {
   FillCatalogueCounts(bounds);
   StageBoundsScope scope(bounds);
   if (which == 2) {
-    s.m_Units.push_back(Placement(2, 6, 4, 0, MAPAITARGET_NEAREST_FRIEND, MAPAIMODE_BATTLE));
+    s.m_Units.push_back(FixturePlacement(2, 6, 4, 0, MAPAITARGET_NEAREST_FRIEND, MAPAIMODE_BATTLE));
   } else {
-    s.m_Units.push_back(Placement(1, 9, 2, 0, MAPAITARGET_NEAREST_FRIEND, MAPAIMODE_BATTLE));
-    s.m_Units.push_back(Placement(1, 10, 3, 1, MAPAITARGET_DESTINATION, MAPAIMODE_WAIT));
+    s.m_Units.push_back(FixturePlacement(1, 9, 2, 0, MAPAITARGET_NEAREST_FRIEND, MAPAIMODE_BATTLE));
+    s.m_Units.push_back(FixturePlacement(1, 10, 3, 1, MAPAITARGET_DESTINATION, MAPAIMODE_WAIT));
     s.m_Units.back().m_MapAI[0].m_nDestGroup = 1;
   }
   Event start;

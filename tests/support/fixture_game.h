@@ -44,6 +44,8 @@ void FillFixtureDatabases();
 void ClearFixtureDatabases();
 
 Vector<EnemyData> FixtureEnemies();
+// An enemy placement with one map-behaviour entry.
+StageUnit FixturePlacement(int enemy, int x, int y, int group, int target, int mode);
 WorldMapData FixtureWorldMap();
 Event FixtureStartEvent();
 // Stage 1 or 2 (any other number gives stage 1).

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/data_object.h"
+#include "data/stage_bounds.h"
 #include "tests/support/record_bytes.h"
 
 struct ActSpec {
@@ -117,3 +119,40 @@ struct SaveSpec {
 std::string ProgressFileBytes(const SaveSpec& s, int version);
 // A whole save file: the progress part and the party.
 std::string SaveFileBytes(const SaveSpec& s, int version);
+
+// A record (or a record list) as the runtime's own save code writes it into a
+// file of its own: the version word, then the record.
+template <class T>
+std::string SavedBytes(T& record) {
+  DataFilePtr f = OpenDataMemoryWrite();
+  record.Save(*f);
+  CloseDataFile(f);
+  return std::string(f->Bytes().begin(), f->Bytes().end());
+}
+template <class T>
+std::string SavedListBytes(Vector<T>& list) {
+  DataFilePtr f = OpenDataMemoryWrite();
+  WriteRecordList(*f, list);
+  CloseDataFile(f);
+  return std::string(f->Bytes().begin(), f->Bytes().end());
+}
+// Loads a whole file (version word first) into `record` in place; true when it
+// was read without damage.
+template <class T>
+bool LoadsWhole(T& record, const std::string& bytes) {
+  DataFilePtr f = OpenDataMemoryRead(bytes.data(), bytes.size());
+  if (!f) return false;
+  record.Load(*f);
+  return !f->Damaged();
+}
+
+// The catalogue the tests check records against: 5 lands, 10 items, 3 friends,
+// 4 skills, on the default stage (20 x 15, two groups).
+inline StageBounds TestCatalogue() {
+  StageBounds b;
+  b.landCount = 5;
+  b.itemCount = 10;
+  b.friendCount = 3;
+  b.skillCount = 4;
+  return b;
+}

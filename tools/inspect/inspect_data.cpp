@@ -1,14 +1,10 @@
 // inspect data DIR: loads the databases of a game folder in start-up order and
 // prints them as JSON, one key per table.
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "data/chara_data.h"
 #include "data/system_data.h"
-#include "platform/core/text.h"
-#include "shell/helpers.h"
 #include "tools/inspect/inspect.h"
 #include "tools/inspect/inspect_game.h"
 #include "tools/inspect/record_json.h"
@@ -62,16 +58,8 @@ void FriendJson(JsonWriter& j) {
 }
 
 int InspectData(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: inspect data DIR\n");
-    return 2;
-  }
-  std::error_code ec;
-  std::filesystem::current_path(args[0], ec);
-  if (ec) {
-    std::fprintf(stderr, "%s: %s\n", args[0].c_str(), ec.message().c_str());
-    return 1;
-  }
+  if (!OneArgument(args, "data DIR")) return 2;
+  if (!EnterFolder(args[0])) return 1;
   if (!LoadGameDatabases()) return 1;
   std::string out;
   JsonWriter j(out);

@@ -13,6 +13,20 @@
 
 namespace fs = std::filesystem;
 
+bool OneArgument(const std::vector<std::string>& args, const char* usage) {
+  if (args.size() == 1) return true;
+  std::fprintf(stderr, "usage: inspect %s\n", usage);
+  return false;
+}
+
+bool EnterFolder(const std::string& dir) {
+  std::error_code ec;
+  fs::current_path(dir, ec);
+  if (!ec) return true;
+  std::fprintf(stderr, "%s: %s\n", dir.c_str(), ec.message().c_str());
+  return false;
+}
+
 bool ReadInspectedFile(const std::string& hostPath, std::vector<uint8_t>& bytes) {
   if (ReadWholeFile(hostPath, bytes, 256u << 20)) return true;
   std::fprintf(stderr, "inspect: cannot read %s\n", hostPath.c_str());

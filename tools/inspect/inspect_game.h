@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+// True when the subcommand got exactly one argument; otherwise its usage line
+// goes to stderr ("usage: inspect " + usage).
+bool OneArgument(const std::vector<std::string>& args, const char* usage);
+// Makes a folder the working directory; false with a line on stderr.
+bool EnterFolder(const std::string& dir);
 // Reads the file at a host path. False (with a line on stderr) when it cannot.
 bool ReadInspectedFile(const std::string& hostPath, std::vector<uint8_t>& bytes);
 // Makes the nearest folder at or above `dir` that holds

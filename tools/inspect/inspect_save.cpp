@@ -28,10 +28,7 @@ void JsonUnits(JsonWriter& j, const char* key, Vector<FriendData>& list) {
 }
 
 int InspectSave(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: inspect save FILE\n");
-    return 2;
-  }
+  if (!OneArgument(args, "save FILE")) return 2;
   std::vector<uint8_t> bytes;
   if (!ReadInspectedFile(args[0], bytes)) return 1;
   std::error_code ec;

@@ -109,10 +109,7 @@ void JsonStage(JsonWriter& j, StageData& s, int version) {
 }
 
 int InspectStage(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: inspect stage FILE\n");
-    return 2;
-  }
+  if (!OneArgument(args, "stage FILE")) return 2;
   std::vector<uint8_t> bytes;
   if (!ReadInspectedFile(args[0], bytes)) return 1;
   StageBounds catalogue;

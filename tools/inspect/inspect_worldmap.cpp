@@ -1,8 +1,6 @@
 // inspect worldmap DIR: loads data\database\WorldMap.dat of a game folder the
 // way start-up does and prints it as JSON.
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "data/worldmap_data.h"
 #include "shell/helpers.h"
@@ -26,16 +24,8 @@ void JsonNodes(JsonWriter& j, const char* key, Vector<WorldMapNode>& list) {
 }
 
 int InspectWorldMap(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: inspect worldmap DIR\n");
-    return 2;
-  }
-  std::error_code ec;
-  std::filesystem::current_path(args[0], ec);
-  if (ec) {
-    std::fprintf(stderr, "%s: %s\n", args[0].c_str(), ec.message().c_str());
-    return 1;
-  }
+  if (!OneArgument(args, "worldmap DIR")) return 2;
+  if (!EnterFolder(args[0])) return 1;
   if (!LoadWorldMap()) {
     std::string text;
     FormatString(text, "%s のロードに失敗！", DataPathTable[DATAPATH_WORLDMAP]);
