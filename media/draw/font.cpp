@@ -366,9 +366,12 @@ void Font::DrawD3D(SD* dst, int x, int y, const char* text) {
   DDFollowLink(&dst);
   DDRedirectBackBuffer(&dst);
   const bool icons = IconsOn();
-  if (m_bCache) {  // the scene and target steps belong to each glyph then
-    Target none;
-    DrawTextLines(none, 0, 0, dst, x, y, text, icons);
+  if (m_bCache) {  // glyphs come from the sheets; one without a cell goes straight to the destination
+    Target t;
+    t.sd = dst;
+    t.defer = true;
+    t.ready = FontTargetOpen(dst, m_dwColor, m_nColorIndex, &t.buf, &t.pixel);
+    DrawTextLines(t, x, y, dst, x, y, text, icons);
     DrawIcons(dst, x, y, text);
     return;
   }

@@ -97,49 +97,54 @@ TEST_P(FontModeTest, LettersBecomeIconsWhileTheSheetIsLoaded) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, FontModeTest, ::testing::ValuesIn(AllDrawModes()), ParamName);
 
-// DirectDraw caches: the sheets give the same pixels as drawing every glyph;
-// the first new full-width character takes cell 256 (column 0, row 8); once
-// all 960 cells are used, new characters are drawn uncached and the count
-// stays; the full-width space is never registered.
+// Glyph caches (DirectDraw's, and Direct3D's when asked for): the sheets give
+// the same pixels as drawing every glyph; the first new full-width character
+// takes cell 256 (column 0, row 8); once every cell is used (960 in
+// DirectDraw), new characters are drawn uncached and the count stays; the
+// full-width space is never registered.
 TEST(FontCache, SheetsMatchTheUncachedPathAndFillWithoutEviction) {
   if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
-  DrawFixture draw(DrawMode::DD32);
-  ASSERT_TRUE(draw.ok());
-  std::string fresh = FreshFullWidth(705);
-  std::string line = "Ab\xB1\xDF" "0あ　" + fresh.substr(0, 2) + "~";
-  std::vector<uint32_t> uncached, cached;
-  {
-    FontFixture fonts(draw, 0);
+  for (DrawMode mode : {DrawMode::DD32, DrawMode::D3D32}) {
+    SCOPED_TRACE(DrawModeName(mode));
+    DrawFixture draw(mode);
+    ASSERT_TRUE(draw.ok());
+    std::string fresh = FreshFullWidth(1100);
+    std::string line = "Ab\xB1\xDF" "0あ　" + fresh.substr(0, 2) + "~";
+    std::vector<uint32_t> uncached;
+    {
+      FontFixture fonts(draw, 0);
+      ASSERT_TRUE(fonts.ok());
+      DDFillSurface(&g_BackBuffer, kBackground);
+      g_Font[0].Draw(&g_BackBuffer, 20, 30, line.c_str());
+      uncached = ReadRgb(&g_BackBuffer, 0, 0, 640, 80);
+    }
+    FontFixture fonts(draw, 1);
     ASSERT_TRUE(fonts.ok());
+    FastFont* full = g_Font[0].m_lpFastFont_FullAdd;
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->m_nCapacity, draw.d3d() ? 1024 : 960);
+    EXPECT_EQ(full->m_nCount, 256);
     DDFillSurface(&g_BackBuffer, kBackground);
     g_Font[0].Draw(&g_BackBuffer, 20, 30, line.c_str());
-    uncached = ReadRgb(&g_BackBuffer, 0, 0, 640, 80);
-  }
-  FontFixture fonts(draw, 1);
-  ASSERT_TRUE(fonts.ok());
-  FastFont* full = g_Font[0].m_lpFastFont_FullAdd;
-  ASSERT_NE(full, nullptr);
-  EXPECT_EQ(full->m_nCapacity, 960);
-  EXPECT_EQ(full->m_nCount, 256);
-  DDFillSurface(&g_BackBuffer, kBackground);
-  g_Font[0].Draw(&g_BackBuffer, 20, 30, line.c_str());
-  cached = ReadRgb(&g_BackBuffer, 0, 0, 640, 80);
-  EXPECT_EQ(cached, uncached);
-  ASSERT_EQ(full->m_nCount, 257);  // the space was not registered
-  EXPECT_EQ(std::string(full->m_Glyphs[256].code), fresh.substr(0, 2));
-  EXPECT_EQ(full->m_Glyphs[256].x, 0);
-  EXPECT_EQ(full->m_Glyphs[256].y, 128);
+    EXPECT_EQ(ReadRgb(&g_BackBuffer, 0, 0, 640, 80), uncached);
+    ASSERT_EQ(full->m_nCount, 257);  // the space was not registered
+    EXPECT_EQ(std::string(full->m_Glyphs[256].code), fresh.substr(0, 2));
+    EXPECT_EQ(full->m_Glyphs[256].x, 0);
+    EXPECT_EQ(full->m_Glyphs[256].y, 128);
 
-  // 703 more fill the sheet; the 705th new character finds no cell.
-  for (size_t i = 2; i < 2 * 704; i += 64) g_Font[0].Draw(&g_BackBuffer, 0, 200, fresh.substr(i, 64).c_str());
-  EXPECT_EQ(full->m_nCount, 960);
-  std::string last = fresh.substr(2 * 704, 2);
-  DDFillSurface(&g_BackBuffer, kBackground);
-  g_Font[0].Draw(&g_BackBuffer, 20, 30, last.c_str());
-  EXPECT_EQ(full->m_nCount, 960);
-  ReferenceCanvas expect =
-      ReferenceText(g_Font[0], last.c_str(), 20, 30, FixtureColor(190), FixtureColor(kBackground), false);
-  EXPECT_EQ(CountDifferences(&g_BackBuffer, expect, 0, 0, 640, 80, 0), 0);
+    // The rest of the cells fill up; the next new character finds none.
+    const size_t more = static_cast<size_t>(full->m_nCapacity - 257);
+    for (size_t i = 2; i < 2 * (1 + more); i += 64)
+      g_Font[0].Draw(&g_BackBuffer, 0, 200, fresh.substr(i, std::min<size_t>(64, 2 * (1 + more) - i)).c_str());
+    EXPECT_EQ(full->m_nCount, full->m_nCapacity);
+    std::string last = fresh.substr(2 * (1 + more), 2);
+    DDFillSurface(&g_BackBuffer, kBackground);
+    g_Font[0].Draw(&g_BackBuffer, 20, 30, last.c_str());
+    EXPECT_EQ(full->m_nCount, full->m_nCapacity);
+    ReferenceCanvas expect =
+        ReferenceText(g_Font[0], last.c_str(), 20, 30, FixtureColor(190), FixtureColor(kBackground), false);
+    EXPECT_EQ(CountDifferences(&g_BackBuffer, expect, 0, 0, 640, 80, 0), 0);
+  }
 }
 
 // At 16 bits a text pixel of palette colour c reads back as c's own 5-6-5
