@@ -193,6 +193,14 @@ struct Font::Target {
   std::vector<Pending> pending;
 };
 
+Font::Target Font::OpenTarget(SD* sd, bool defer) const {
+  Target t;
+  t.sd = sd;
+  t.defer = defer;
+  t.ready = FontTargetOpen(sd, m_dwColor, m_nColorIndex, &t.buf, &t.pixel);
+  return t;
+}
+
 bool Font::IconsOn() const { return m_bIcons && m_lpIconSD && DDHasSurface(m_lpIconSD); }
 
 void Font::ReleaseSheets() {
@@ -294,9 +302,7 @@ void Font::DrawChar(Target& t, int px, int py, const char* code, int length) {
 }
 
 void Font::RenderNewGlyph(const FastFontGlyph& g) {
-  Target sheet;
-  sheet.sd = &m_lpFastFont_FullAdd->m_Sheet;
-  sheet.ready = FontTargetOpen(sheet.sd, m_dwColor, m_nColorIndex, &sheet.buf, &sheet.pixel);
+  Target sheet = OpenTarget(&m_lpFastFont_FullAdd->m_Sheet, false);
   DrawChar(sheet, g.x, g.y, g.code, 2);
 }
 
@@ -354,9 +360,7 @@ void Font::DrawDD(SD* dst, int x, int y, const char* text) {
   int w = 0, h = 0;
   FontMeasureText(text, m_nPitchX, m_nPitchY, &w, &h);
   DDFillRect(&m_WorkSD, 0, 0, w, h, 0);
-  Target work;
-  work.sd = &m_WorkSD;
-  work.ready = FontTargetOpen(&m_WorkSD, m_dwColor, m_nColorIndex, &work.buf, &work.pixel);
+  Target work = OpenTarget(&m_WorkSD, false);
   DrawTextLines(work, 0, 0, dst, x, y, text, IconsOn());
   DDBltFast(dst, x, y, w, h, &m_WorkSD, 0, 0, 1);
   DrawIcons(dst, x, y, text);
@@ -366,25 +370,18 @@ void Font::DrawD3D(SD* dst, int x, int y, const char* text) {
   DDFollowLink(&dst);
   DDRedirectBackBuffer(&dst);
   const bool icons = IconsOn();
-  if (m_bCache) {  // glyphs come from the sheets; one without a cell goes straight to the destination
-    Target t;
-    t.sd = dst;
-    t.defer = true;
-    t.ready = FontTargetOpen(dst, m_dwColor, m_nColorIndex, &t.buf, &t.pixel);
+  // Straight onto the destination: a render target, or any target of a caching
+  // font, whose glyphs come from the sheets (one without a cell goes straight
+  // there too, its scene steps then belonging to the glyph).
+  if (m_bCache || FontIsRenderTarget(dst)) {
+    if (!m_bCache) {
+      if (!DDBeginScene()) return;
+      DDSetRenderTarget(0, dst);
+    }
+    Target t = OpenTarget(dst, true);
     DrawTextLines(t, x, y, dst, x, y, text, icons);
     DrawIcons(dst, x, y, text);
-    return;
-  }
-  if (FontIsRenderTarget(dst)) {
-    if (!DDBeginScene()) return;
-    DDSetRenderTarget(0, dst);
-    Target t;
-    t.sd = dst;
-    t.defer = true;
-    t.ready = FontTargetOpen(dst, m_dwColor, m_nColorIndex, &t.buf, &t.pixel);
-    DrawTextLines(t, x, y, dst, x, y, text, icons);
-    DrawIcons(dst, x, y, text);
-    FontRestTarget();
+    if (!m_bCache) FontRestTarget();
     return;
   }
   int w = 0, h = 0;
@@ -392,10 +389,7 @@ void Font::DrawD3D(SD* dst, int x, int y, const char* text) {
   DDFillRect(&m_WorkSD, 0, 0, w, h, 0);
   if (!DDBeginScene()) return;
   DDSetRenderTarget(0, &m_WorkSD);
-  Target t;
-  t.sd = &m_WorkSD;
-  t.defer = true;
-  t.ready = FontTargetOpen(&m_WorkSD, m_dwColor, m_nColorIndex, &t.buf, &t.pixel);
+  Target t = OpenTarget(&m_WorkSD, true);
   DrawTextLines(t, 0, 0, &m_WorkSD, 0, 0, text, icons);
   DrawIcons(&m_WorkSD, 0, 0, text);
   FontRestTarget();

@@ -128,6 +128,9 @@ class Font {
  private:
   struct Target;
   TextFace* Face() const { return m_lpD3DXFont ? m_lpD3DXFont : m_hFont; }
+  // The surface's pixels for glyphs; `defer` keeps them until the text's
+  // sprite batch has been drawn (Direct3D).
+  Target OpenTarget(SD* sd, bool defer) const;
   bool IconsOn() const;
   void ReleaseSheets();
   void DrawD3D(SD* dst, int x, int y, const char* text);
