@@ -18,10 +18,6 @@ SpriteBatch g_SpriteBatch;
 
 namespace {
 
-void BackToRestTarget() {
-  if (lpDTCon && lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
-}
-
 // Intersects [x, x + w) x [y, y + h) with [0, maxW) x [0, maxH); false when
 // nothing is left.
 bool ClipToSurface(int& x, int& y, int& w, int& h, int maxW, int maxH) {
@@ -198,7 +194,7 @@ bool DDFillRectColor(SD* lpSD, int x, int y, int w, int h, DWORD dwColor) {
       // Clear writes the value exactly: the keyed texture becomes transparent.
       if (!DDBeginScene() || !DDSetRenderTarget(0, lpSD)) return false;
       ClearRect(x, y, w, h, dwColor);
-      BackToRestTarget();
+      DDBackToRestTarget();
       return true;
     }
     if (g_FillBatch.bOpen) {
@@ -213,7 +209,7 @@ bool DDFillRectColor(SD* lpSD, int x, int y, int w, int h, DWORD dwColor) {
     lpDevice->SetTextureStageState(0, D3DTSS::AlphaArg2, D3DTA_TFACTOR);
     const D3DQuad q = QuadOf(x, y, w, h, 0, 0, 0, 0, dwColor);
     lpDevice->DrawQuads(&q, 1);
-    BackToRestTarget();
+    DDBackToRestTarget();
     return true;
   }
   // No render target: the pixels themselves.
@@ -272,7 +268,7 @@ void DDEndFillBatch() {
       }
       lpDevice->DrawQuads(quads.data(), static_cast<int>(quads.size()));
       vb->Release();
-      BackToRestTarget();
+      DDBackToRestTarget();
       i = end;
     }
   }
@@ -306,6 +302,10 @@ bool DDSetRenderTarget(int, SD* lpSD) {
     return false;
   }
   return true;
+}
+
+void DDBackToRestTarget() {
+  if (lpDTCon && lpDTCon->lpRestTarget && DDHasSurface(lpDTCon->lpRestTarget)) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
 }
 
 void DDMirrorRect(SD* lpSrc, int* sx, int* sy, int* sw, int* sh) {
@@ -446,7 +446,7 @@ bool DDBlt(SD* lpDst, int dx, int dy, int dw, int dh, SD* lpSrc, int sx, int sy,
   lpDevice->SetTexture(0, s->lpTexture);
   const D3DQuad q = QuadOf(dx, dy, dw, dh, sx, sy, sw, sh, lpDTCon->dwVertexColor);
   lpDevice->DrawQuads(&q, 1);
-  BackToRestTarget();
+  DDBackToRestTarget();
   return true;
 }
 
@@ -509,7 +509,7 @@ void DDEndSpriteBatch() {
       }
       if (TextureOf(first.lpSrc)) lpDevice->DrawQuads(quads.data(), static_cast<int>(quads.size()));
       vb->Release();
-      BackToRestTarget();
+      DDBackToRestTarget();
       i = end;
     }
   }

@@ -66,6 +66,9 @@ bool DDBeginScene();
 void DDEndScene();
 // Makes a render-target SD the device's render target (index unused).
 bool DDSetRenderTarget(int index, SD* lpSD);
+// Makes the resting render target (lpRestTarget of the 3-D context) the
+// device's render target again, as every call that changed it ends.
+void DDBackToRestTarget();
 
 // 3-D, a source with a link: maps a rectangle onto the mirrored cells.
 void DDMirrorRect(SD* lpSrc, int* sx, int* sy, int* sw, int* sh);

@@ -36,7 +36,7 @@ bool DarkenBackBuffer(int a) {
   lpDevice->SetTextureStageState(0, D3DTSS::AlphaArg2, D3DTA_DIFFUSE);
   const D3DQuad q{0, 0, target->nWidth, target->nHeight, 0, 0, 0, 0, static_cast<DWORD>(a) << 24};
   lpDevice->DrawQuads(&q, 1);
-  if (lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
+  DDBackToRestTarget();
   return true;
 }
 
@@ -177,30 +177,32 @@ void DDFade_UnPal(SD* lpDst, int factor, BYTE r, BYTE g, BYTE b, SD* lpSnapshot)
   }
 }
 
-bool DDFadeOut(PALETTEENTRY* work, int first, int last, BYTE r, BYTE g, BYTE b, double dSpeed,
-               const PALETTEENTRY* master, bool bSkip) {
-  double& angle = g_fadeOut[BackEnd()];
-  if (bSkip) angle = 0;
-  if (!DrawFadeStep(angle, angle == 90 || bSkip, work, first, last, r, g, b, master)) return false;
-  if (angle <= 0) {
-    angle = 90;
+namespace {
+
+// One step of either fade: the angle runs from `start` to `end` by dSpeed per
+// call; the step at `end` draws the end state, returns true and re-arms.
+bool FadeStep(double& angle, double start, double end, PALETTEENTRY* work, int first, int last, BYTE r, BYTE g, BYTE b,
+              double dSpeed, const PALETTEENTRY* master, bool bSkip) {
+  if (bSkip) angle = end;
+  if (!DrawFadeStep(angle, angle == start || bSkip, work, first, last, r, g, b, master)) return false;
+  if (start > end ? angle <= end : angle >= end) {
+    angle = start;
     return true;
   }
-  angle = std::max(angle - dSpeed, 0.0);
+  angle = start > end ? std::max(angle - dSpeed, end) : std::min(angle + dSpeed, end);
   return false;
+}
+
+}  // namespace
+
+bool DDFadeOut(PALETTEENTRY* work, int first, int last, BYTE r, BYTE g, BYTE b, double dSpeed,
+               const PALETTEENTRY* master, bool bSkip) {
+  return FadeStep(g_fadeOut[BackEnd()], 90, 0, work, first, last, r, g, b, dSpeed, master, bSkip);
 }
 
 bool DDFadeIn(PALETTEENTRY* work, int first, int last, BYTE r, BYTE g, BYTE b, double dSpeed,
               const PALETTEENTRY* master, bool bSkip) {
-  double& angle = g_fadeIn[BackEnd()];
-  if (bSkip) angle = 90;
-  if (!DrawFadeStep(angle, angle == 0 || bSkip, work, first, last, r, g, b, master)) return false;
-  if (angle >= 90) {
-    angle = 0;
-    return true;
-  }
-  angle = std::min(angle + dSpeed, 90.0);
-  return false;
+  return FadeStep(g_fadeIn[BackEnd()], 0, 90, work, first, last, r, g, b, dSpeed, master, bSkip);
 }
 
 void DDResetFades() {

@@ -100,11 +100,6 @@ DWORD OpaqueArgb(const RGBTRIPLE& c) {
   return 0xFF000000u | static_cast<DWORD>(c.rgbtRed) << 16 | static_cast<DWORD>(c.rgbtGreen) << 8 | c.rgbtBlue;
 }
 
-// Makes the resting render target the device's render target again.
-void BackToRestTarget() {
-  if (lpDTCon && lpDTCon->lpRestTarget) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
-}
-
 void TextureFailure() {
   if (lpDTCon && !lpDTCon->strFailText.empty()) ErrorBox(lpDTCon->strFailText.c_str());
   PostCloseToMainWindow();
@@ -297,7 +292,7 @@ bool DDCreateSurface(SD* lpSD, int nWidth, int nHeight, int bTransmit, int nMemP
     lpSD->nRealHeight = dt->Desc.Height;
     if (dt->bRenderTarget && lpDevice->SetRenderTarget(0, dt->lpSurface) == D3D_OK) {
       lpDevice->Clear(0, nullptr, lpDTCon->dwKeyColor);
-      BackToRestTarget();
+      DDBackToRestTarget();
     }
     if (!bRestore) DDSurfaceList.push_back(lpSD);
     return true;
@@ -640,7 +635,7 @@ bool CreateMirror(SD* lpDst, SD* lpSrc, int nMirrorW, int nMirrorH) {
   if (!lpDst || !lpSrc || !lpDst->lpDT) return false;
   if (lpDst->lpDT->bRenderTarget && DDBeginScene() && DDSetRenderTarget(0, lpDst)) {
     lpDevice->Clear(0, nullptr, 0);  // the transparent pixel value
-    BackToRestTarget();
+    DDBackToRestTarget();
   }
   const int m = nMirrorW;
   for (int i = 0; i < lpSrc->nWidth / m; ++i) {

@@ -5,22 +5,17 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/gfx/fault_switch.h"
 #include "platform/gfx/presenter.h"
 #include "platform/gfx/raster.h"
 
 namespace {
 
+FaultSwitches<D3DFault, 5> g_faults;
 std::mutex g_switchLock;
-int g_faults[5] = {0, 0, 0, 0, 0};  // by D3DFault, guarded by g_switchLock
-D3DCaps g_testCaps;                 // guarded by g_switchLock
+D3DCaps g_testCaps;  // guarded by g_switchLock
 
-bool TakeFault(D3DFault f) {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  int& n = g_faults[static_cast<int>(f)];
-  if (n <= 0) return false;
-  --n;
-  return true;
-}
+bool TakeFault(D3DFault f) { return g_faults.Take(f); }
 
 D3DCaps CurrentCaps() {
   std::lock_guard<std::mutex> hold(g_switchLock);
@@ -774,15 +769,9 @@ D3DObject* Direct3DCreate9(UINT) {
   return new D3DObject();
 }
 
-void D3DSetFault(D3DFault fault, int count) {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  g_faults[static_cast<int>(fault)] = count;
-}
+void D3DSetFault(D3DFault fault, int count) { g_faults.Set(fault, count); }
 
-void D3DClearFaults() {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  std::fill(std::begin(g_faults), std::end(g_faults), 0);
-}
+void D3DClearFaults() { g_faults.Clear(); }
 
 void D3DSetTestCaps(const D3DCaps& caps) {
   std::lock_guard<std::mutex> hold(g_switchLock);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/gfx/fault_switch.h"
 #include "platform/gfx/presenter.h"
 #include "platform/gfx/raster.h"
 
@@ -12,18 +13,12 @@ namespace {
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = 16 * 1024 * 1024;
 
+FaultSwitches<DDFault, static_cast<int>(DDFault::Count)> g_faults;
 std::mutex g_switchLock;
-int g_faults[static_cast<int>(DDFault::Count)] = {};  // guarded by g_switchLock
-PixelFormat g_format16 = PixelFormat::R5G6B5;        // guarded by g_switchLock
-DWORD g_monitorHz = 60;                               // guarded by g_switchLock
+PixelFormat g_format16 = PixelFormat::R5G6B5;  // guarded by g_switchLock
+DWORD g_monitorHz = 60;                        // guarded by g_switchLock
 
-bool TakeFault(DDFault f) {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  int& n = g_faults[static_cast<int>(f)];
-  if (n <= 0) return false;
-  --n;
-  return true;
-}
+bool TakeFault(DDFault f) { return g_faults.Take(f); }
 
 PixelFormat FormatForBpp(int bpp) {
   switch (bpp) {
@@ -71,10 +66,9 @@ void KeyedRect(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int 
 // ---- surfaces ----
 
 DDrawSurface::DDrawSurface(DDrawObject* dd, int w, int h, PixelFormat format, bool system, bool primary)
-    : dd_(dd), width_(w), height_(h), format_(format), system_(system), primary_(primary) {
+    : DDrawChild(dd), width_(w), height_(h), format_(format), system_(system), primary_(primary) {
   pitch_ = w * PixelFormatBytes(format);
   bits_.assign(static_cast<size_t>(pitch_) * h, 0);
-  dd_->children_.push_back(this);
   dd_->surfaces_.push_back(this);
 }
 
@@ -89,13 +83,18 @@ DDrawSurface::~DDrawSurface() {
     if (dd_->primary_ == this) dd_->primary_ = nullptr;
     auto& v = dd_->surfaces_;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    dd_->Unregister(this);
   }
 }
 
-int DDrawSurface::AddRef() { return ++refs_; }
+DDrawChild::DDrawChild(DDrawObject* dd) : dd_(dd) { dd_->children_.push_back(this); }
 
-int DDrawSurface::Release() {
+DDrawChild::~DDrawChild() {
+  if (dd_) dd_->Unregister(this);
+}
+
+int DDrawChild::AddRef() { return ++refs_; }
+
+int DDrawChild::Release() {
   int left = --refs_;
   if (left == 0) delete this;
   return left;
@@ -299,18 +298,6 @@ void DDrawSurface::Present() {
 
 // ---- palettes and clippers ----
 
-DDrawPalette::~DDrawPalette() {
-  if (dd_) dd_->Unregister(this);
-}
-
-int DDrawPalette::AddRef() { return ++refs_; }
-
-int DDrawPalette::Release() {
-  int left = --refs_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT DDrawPalette::SetEntries(DWORD, int first, int count, const PALETTEENTRY* entries) {
   if (!entries || first < 0 || count < 0 || first + count > 256) return DDERR_INVALIDPARAMS;
   std::memcpy(entries_ + first, entries, sizeof(PALETTEENTRY) * count);
@@ -321,18 +308,6 @@ HRESULT DDrawPalette::GetEntries(DWORD, int first, int count, PALETTEENTRY* entr
   if (!entries || first < 0 || count < 0 || first + count > 256) return DDERR_INVALIDPARAMS;
   std::memcpy(entries, entries_ + first, sizeof(PALETTEENTRY) * count);
   return DD_OK;
-}
-
-DDrawClipper::~DDrawClipper() {
-  if (dd_) dd_->Unregister(this);
-}
-
-int DDrawClipper::AddRef() { return ++refs_; }
-
-int DDrawClipper::Release() {
-  int left = --refs_;
-  if (left == 0) delete this;
-  return left;
 }
 
 HRESULT DDrawClipper::SetHWnd(DWORD, HWND window) {
@@ -431,7 +406,6 @@ HRESULT DDrawObject::CreatePalette(DWORD, const PALETTEENTRY* entries, DDrawPale
   if (TakeFault(DDFault::CreatePalette)) return DDERR_GENERIC;
   auto* p = new DDrawPalette(this);
   if (entries) std::memcpy(p->entries_, entries, sizeof(p->entries_));
-  children_.push_back(p);
   *out = p;
   return DD_OK;
 }
@@ -441,7 +415,6 @@ HRESULT DDrawObject::CreateClipper(DWORD, DDrawClipper** out) {
   *out = nullptr;
   if (TakeFault(DDFault::CreateClipper)) return DDERR_GENERIC;
   auto* c = new DDrawClipper(this);
-  children_.push_back(c);
   *out = c;
   return DD_OK;
 }
@@ -470,15 +443,9 @@ void DDrawObject::SimulateLoss() {
   }
 }
 
-void DDSetFault(DDFault fault, int count) {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  g_faults[static_cast<int>(fault)] = count;
-}
+void DDSetFault(DDFault fault, int count) { g_faults.Set(fault, count); }
 
-void DDClearFaults() {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  std::fill(std::begin(g_faults), std::end(g_faults), 0);
-}
+void DDClearFaults() { g_faults.Clear(); }
 
 void DDSetDisplayFormat16(PixelFormat format) {
   std::lock_guard<std::mutex> hold(g_switchLock);

@@ -110,13 +110,24 @@ class DDrawObject;
 class DDrawPalette;
 class DDrawClipper;
 
-class DDrawSurface {
+// What the object makes: counted, and counted by the object until released.
+class DDrawChild {
  public:
-  DDrawSurface(const DDrawSurface&) = delete;
-  DDrawSurface& operator=(const DDrawSurface&) = delete;
+  DDrawChild(const DDrawChild&) = delete;
+  DDrawChild& operator=(const DDrawChild&) = delete;
   int AddRef();
+  // Returns the references left; 0 means it is gone.
   int Release();
 
+ protected:
+  explicit DDrawChild(DDrawObject* dd);
+  virtual ~DDrawChild();
+  DDrawObject* dd_;
+  int refs_ = 1;
+};
+
+class DDrawSurface : public DDrawChild {
+ public:
   // The whole surface only (rect must be null). DDERR_SURFACELOST while lost,
   // DDERR_SURFACEBUSY while already locked.
   HRESULT Lock(const RECT* rect, DDSurfaceDesc* desc, DWORD flags, void* reserved);
@@ -149,8 +160,6 @@ class DDrawSurface {
   void Present();
   bool Inside(const RECT& r) const;
 
-  DDrawObject* dd_;
-  int refs_ = 1;
   int width_, height_;
   PixelFormat format_;
   bool system_, primary_;
@@ -166,34 +175,24 @@ class DDrawSurface {
   friend class DDrawObject;
 };
 
-class DDrawPalette {
+class DDrawPalette : public DDrawChild {
  public:
-  int AddRef();
-  int Release();
   HRESULT SetEntries(DWORD flags, int first, int count, const PALETTEENTRY* entries);
   HRESULT GetEntries(DWORD flags, int first, int count, PALETTEENTRY* entries) const;
   const PALETTEENTRY* Entries() const { return entries_; }
 
  private:
-  explicit DDrawPalette(DDrawObject* dd) : dd_(dd) {}
-  ~DDrawPalette();
-  DDrawObject* dd_;
-  int refs_ = 1;
+  explicit DDrawPalette(DDrawObject* dd) : DDrawChild(dd) {}
   PALETTEENTRY entries_[256] = {};
   friend class DDrawObject;
 };
 
-class DDrawClipper {
+class DDrawClipper : public DDrawChild {
  public:
-  int AddRef();
-  int Release();
   HRESULT SetHWnd(DWORD flags, HWND window);
 
  private:
-  explicit DDrawClipper(DDrawObject* dd) : dd_(dd) {}
-  ~DDrawClipper();
-  DDrawObject* dd_;
-  int refs_ = 1;
+  explicit DDrawClipper(DDrawObject* dd) : DDrawChild(dd) {}
   HWND window_ = nullptr;
   friend class DDrawObject;
 };
@@ -237,9 +236,8 @@ class DDrawObject {
   std::vector<const void*> children_;
   std::vector<DDrawSurface*> surfaces_;
   friend HRESULT DirectDrawCreateEx(DDrawObject** out);
+  friend class DDrawChild;
   friend class DDrawSurface;
-  friend class DDrawPalette;
-  friend class DDrawClipper;
 };
 
 HRESULT DirectDrawCreateEx(DDrawObject** out);

@@ -11,6 +11,7 @@
 #include "platform/core/host.h"
 #include "platform/gfx/presenter.h"
 #include "platform/window/msgbox.h"
+#include "shell/log.h"
 #include "tests/support/draw_fixture.h"
 #include "tests/support/report_log.h"
 
@@ -334,4 +335,32 @@ TEST_F(FrameTiming, FlipPresentsKeepsTheBackBufferAndReportsALostDevice) {
   lpDevice->SimulateLoss(D3DLossState::Lost);
   EXPECT_FALSE(DDFlip(60, 0, nullptr));
   EXPECT_EQ(PresenterFrameCount(), 2u);
+}
+
+TEST(DrawBoxes, FullScreenBoxesGoThroughTheDrawingLayerAndReturnTheAnswer) {
+  for (DrawMode m : {DrawMode::D3D16, DrawMode::DD8, DrawMode::DD32}) {
+    DrawFixture fx(m);
+    ASSERT_TRUE(fx.ok());
+    MessageBoxQueueAnswer(IDNO);
+    EXPECT_EQ(AppMessageBox("続けますか？", "確認", MB_YESNO), IDNO) << DrawModeName(m);
+    std::vector<RecordedBox> boxes = MessageBoxTakeRecord();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "続けますか？");
+    EXPECT_EQ(boxes[0].type, MB_YESNO);
+    // Full screen hides the cursor again once the box is gone.
+    EXPECT_EQ(PresenterCurrentSettings().hideCursor, InfoOf(m).windowMode == 0);
+  }
+  DDUnInit();
+  MessageBoxQueueAnswer(IDOK);
+  EXPECT_EQ(AppMessageBox("a", "b", MB_OK), IDOK);  // the platform's own box again
+  MessageBoxTakeRecord();
+}
+
+TEST(DrawLock, ThreeDHasNoTwoDLock) {
+  DrawFixture fx(DrawMode::D3D32);
+  ASSERT_TRUE(fx.ok());
+  DDSurfaceDesc desc;
+  BYTE* bits = reinterpret_cast<BYTE*>(&desc);
+  EXPECT_TRUE(DDLock(&g_BackBuffer, &desc, &bits, 32));
+  EXPECT_EQ(bits, nullptr);
 }

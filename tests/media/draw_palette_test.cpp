@@ -102,8 +102,7 @@ TEST_P(PaletteModes, RecolouringAndTheIndexShiftKeepTransparentPixels) {
   DrawFixture fx(GetParam());
   ASSERT_TRUE(fx.ok());
   // Every palette number once.
-  fx.WriteBmp("bmp/MapChara.bmp",
-              MakeIndexedBmp(16, 16, FixturePalette(), [](int x, int y) { return static_cast<uint32_t>(16 * y + x); }));
+  fx.WriteBmp("bmp/MapChara.bmp", EveryIndexSheet());
   const int rows[] = {14};
   ASSERT_TRUE(DDCreateSurfaceTable(g_SD, rows, 1));
   DDShiftPaletteIndex(&g_SD[14]);

@@ -145,8 +145,7 @@ TEST_P(SurfaceModes, TheIndexImageRecordsEachPixelsPaletteNumber) {
   DrawFixture fx(GetParam());
   ASSERT_TRUE(fx.ok());
   // Every palette number once, on a 16 x 16 sheet.
-  fx.WriteBmp("bmp/MapChara.bmp",
-              MakeIndexedBmp(16, 16, FixturePalette(), [](int x, int y) { return static_cast<uint32_t>(16 * y + x); }));
+  fx.WriteBmp("bmp/MapChara.bmp", EveryIndexSheet());
   const int rows[] = {14};
   ASSERT_TRUE(DDCreateSurfaceTable(g_SD, rows, 1));
   for (int i = 1; i < 256; i += 17) EXPECT_EQ(IndexOf(&g_SD[14], i % 16, i / 16), i) << i;

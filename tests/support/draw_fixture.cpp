@@ -53,6 +53,10 @@ TestBmp FixturePaletteBmp() {
   return MakeIndexedBmp(16, 24, FixturePalette(), [](int x, int y) { return y < 8 ? 0u : static_cast<uint32_t>(16 * (y - 8) + x); });
 }
 
+TestBmp EveryIndexSheet() {
+  return MakeIndexedBmp(16, 16, FixturePalette(), [](int x, int y) { return static_cast<uint32_t>(16 * y + x); });
+}
+
 DrawFixture::DrawFixture(DrawMode mode, const D3DCaps* caps) : mode_(mode) {
   const DrawModeInfo& info = InfoOf(mode);
   PlatformSetHeadless(true);

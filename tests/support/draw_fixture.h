@@ -32,6 +32,8 @@ uint32_t FixtureColor(int i);
 std::vector<uint32_t> FixturePalette();
 // 16 x 24, 8 bits: rows 0..7 index 0, then pixel (c, 8 + r) = index 16r + c.
 TestBmp FixturePaletteBmp();
+// 16 x 16, 8 bits: every palette number once, pixel (x, y) = 16y + x.
+TestBmp EveryIndexSheet();
 
 class DrawFixture {
  public:

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,7 +11,28 @@
 
 #include <time.h>
 
+namespace {
+
+// SDL loads the X extension libraries and the OpenGL driver when a window or
+// renderer needs them and unloads them again; what they keep for the life of
+// the process then looks like a leak to the leak checker. Holding them loaded
+// keeps their memory known.
+void HoldXLibraries() {
+  static const bool held = [] {
+    for (const char* lib : {"libXext.so.6", "libXcursor.so.1", "libXi.so.6", "libXinerama.so.1", "libXrandr.so.2",
+                            "libXss.so.1", "libXxf86vm.so.1", "libXfixes.so.3", "libXrender.so.1", "libxkbcommon.so.0",
+                            "libGL.so.1", "libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"}) {
+      dlopen(lib, RTLD_NOW | RTLD_NODELETE);
+    }
+    return true;
+  }();
+  (void)held;
+}
+
+}  // namespace
+
 XvfbDisplay::XvfbDisplay() {
+  HoldXLibraries();
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_t pid = fork();
