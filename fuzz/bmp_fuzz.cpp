@@ -1,14 +1,20 @@
 // Pictures come from the game folder: any bytes must decode or be refused
-// without harm, and a picture that decodes must hold what it says.
+// without harm, and a picture that decodes must hold what it says. Inputs
+// with an even first byte get the "BM" signature put in front, so that most
+// runs reach the headers instead of stopping at the signature.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/gfx/bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> file;
+  if (size > 0 && (data[0] & 1) == 0) file = {'B', 'M'};
+  file.insert(file.end(), data, data + size);
   BmpImage img;
-  if (DecodeBmp(data, size, img) != BmpError::None) {
+  if (DecodeBmp(file.data(), file.size(), img) != BmpError::None) {
     if (!img.rgb.empty()) std::abort();
     return 0;
   }

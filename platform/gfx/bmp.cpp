@@ -194,15 +194,22 @@ BmpError DecodeRle(const uint8_t* p, size_t n, const Header& h, BmpImage& img) {
   }
 }
 
-BmpError DecodeRows(const uint8_t* d, size_t size, const Header& h, BmpImage& img) {
-  const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
-  const uint64_t rowBits = static_cast<uint64_t>(w) * h.bitCount;
-  const uint64_t stride = (rowBits + 31) / 32 * 4;
-  // The last row's padding may be missing.
-  const uint64_t need = stride * (ht - 1) + (rowBits + 7) / 8;
+uint64_t Stride(const Header& h) { return (static_cast<uint64_t>(h.width) * h.bitCount + 31) / 32 * 4; }
+
+// Uncompressed rows must all be in the file (the last row's padding may be
+// missing); checked before anything is allocated.
+BmpError CheckRows(size_t size, const Header& h) {
+  const uint64_t rowBits = static_cast<uint64_t>(h.width) * h.bitCount;
+  const uint64_t need = Stride(h) * (h.height - 1) + (rowBits + 7) / 8;
   const uint64_t avail = size - h.pixelOffset;
   if (need > avail) return BmpError::Truncated;
   if (h.sizeImage != 0 && h.sizeImage > avail) return BmpError::Truncated;
+  return BmpError::None;
+}
+
+BmpError DecodeRows(const uint8_t* d, const Header& h, BmpImage& img) {
+  const int w = static_cast<int>(h.width), ht = static_cast<int>(h.height);
+  const uint64_t stride = Stride(h);
   Channel ch[3];
   if (h.bitCount == 16 || h.bitCount == 32) {
     for (int c = 0; c < 3; ++c) {
@@ -279,16 +286,13 @@ BmpError DecodeBmp(const uint8_t* data, size_t size, BmpImage& out) {
   img.width = static_cast<int>(h.width);
   img.height = static_cast<int>(h.height);
   img.bitCount = static_cast<int>(h.bitCount);
+  const bool rle = h.compression == kRle8 || h.compression == kRle4;
+  const size_t avail = size - h.pixelOffset;
+  if (rle ? h.sizeImage > avail : CheckRows(size, h) != BmpError::None) return BmpError::Truncated;
   const size_t count = static_cast<size_t>(img.width) * img.height;
   if (img.bitCount <= 8) img.index.assign(count, 0);
   img.rgb.assign(count, 0);
-  if (h.compression == kRle8 || h.compression == kRle4) {
-    size_t avail = size - h.pixelOffset;
-    if (h.sizeImage > avail) return BmpError::Truncated;
-    e = DecodeRle(data + h.pixelOffset, h.sizeImage ? h.sizeImage : avail, h, img);
-  } else {
-    e = DecodeRows(data, size, h, img);
-  }
+  e = rle ? DecodeRle(data + h.pixelOffset, h.sizeImage ? h.sizeImage : avail, h, img) : DecodeRows(data, h, img);
   if (e != BmpError::None) return e;
   if (img.bitCount <= 8) {
     for (size_t i = 0; i < count; ++i) {
