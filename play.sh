@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the runtime, writes the bundled sample game and
-# plays it.
+# Sets everything up, builds the runtime and runs it.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup-deps.sh
