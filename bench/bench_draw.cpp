@@ -1,13 +1,20 @@
 // One full-screen 640 x 480 frame: 300 keyed 32 x 32 blits and one fade step,
-// in every drawing mode, and the same work done by SDL's software blitter
-// (SDL_BlitSurface with a colour key, then a blended black surface).
+// in every drawing mode, and the same work done by SDL's software blitter on
+// surfaces of the mode's own pixel format (SDL_BlitSurface with a colour key,
+// then the fade: a blended black surface, or at 8 bits a new display
+// palette).
+//
+// Both sides run their frame once untimed just before the timed one, so that
+// each finds its own pixels as warm as a game loop leaves them.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <string>
 
 #include "media/draw/blit.h"
@@ -19,12 +26,20 @@
 namespace {
 
 constexpr int kBlits = 300;
+constexpr int kFadeAngle = 45;  // the step timed: alpha 75 (3-D), factor 181 (2-D)
+
+double Sine(int degrees) { return std::sin(degrees * std::numbers::pi / 180); }
 
 struct Mode {
   const char* name;
   int d3d, bpp, windowMode;
+  Uint32 sdlFormat;  // the back buffer's format
 };
-const Mode kModes[] = {{"D3D32", 1, 32, 1}, {"D3D16", 1, 16, 0}, {"DD8", 0, 8, 0}, {"DD16", 0, 16, 0}, {"DD32", 0, 32, 1}};
+const Mode kModes[] = {{"D3D32", 1, 32, 1, SDL_PIXELFORMAT_XRGB8888},
+                       {"D3D16", 1, 16, 0, SDL_PIXELFORMAT_RGB565},
+                       {"DD8", 0, 8, 0, SDL_PIXELFORMAT_INDEX8},
+                       {"DD16", 0, 16, 0, SDL_PIXELFORMAT_RGB565},
+                       {"DD32", 0, 32, 1, SDL_PIXELFORMAT_XRGB8888}};
 
 // Where the blits land: a fixed scatter over the screen.
 struct Spot {
@@ -51,41 +66,76 @@ double NsPerFrame(benchmark::State& state, std::chrono::steady_clock::duration s
   return std::chrono::duration<double, std::nano>(spent).count() / static_cast<double>(state.iterations());
 }
 
-// A palette of distinct colours; the sprite sheet of 4 cells of 32 x 32 with
-// a transparent ring.
-void PrepareSprites(SD* sheet) {
-  for (int i = 0; i < 256; ++i) g_Palette[i] = PALETTEENTRY{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
+// Palette entry i: distinct colours, entry 0 the transparent colour (at the
+// 2-D 16-bit display's precision there, as the mode keeps its palette).
+PALETTEENTRY Entry(int i, bool precision16) {
+  if (i == 0) return precision16 ? PALETTEENTRY{31, 0, 31, 0} : PALETTEENTRY{255, 0, 255, 0};
+  const PALETTEENTRY e{static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
+  return precision16 ? PALETTEENTRY{static_cast<BYTE>(e.peRed >> 3), static_cast<BYTE>(e.peGreen >> 2),
+                                    static_cast<BYTE>(e.peBlue >> 3), 0}
+                     : e;
+}
+
+// The sprite sheet: 4 cells of 32 x 32, each 24 columns of colour inside a
+// transparent band of 4 columns on either side.
+void PrepareSprites(const Mode& m, SD* sheet) {
+  for (int i = 0; i < 256; ++i) g_Palette[i] = g_PaletteWork[i] = Entry(i, !m.d3d && m.bpp == 16);
   DDFillSurface(sheet, 0);
   for (int c = 0; c < 4; ++c) {
     for (int y = 0; y < 32; y += 2) DDFillRect(sheet, c * 32 + 4, y, 24, 2, 10 + c * 20 + y);
   }
 }
 
-// SDL's software blitter on the same work: 300 keyed blits from a 32-bit
-// sheet, then a black surface blended over the screen.
+// SDL's software blitter on the same work: 300 keyed blits from a sheet
+// already in the screen's format (as an SDL program converts its pictures
+// once), then the fade step: a black surface of the screen's format blended
+// over it with the same alpha, or at 8 bits the blended display palette set.
 struct SdlFrame {
-  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_XRGB8888);
-  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, 128, 32, 32, SDL_PIXELFORMAT_XRGB8888);
-  SDL_Surface* black = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, 32, SDL_PIXELFORMAT_XRGB8888);
-  SdlFrame() {
-    const Uint32 key = SDL_MapRGB(sheet->format, 255, 0, 255);
-    SDL_FillRect(sheet, nullptr, key);
+  SDL_Surface* screen;
+  SDL_Surface* sheet;
+  SDL_Surface* black = nullptr;
+  SDL_Palette* pictures = nullptr;  // the indexes' palette of screen and sheet (8 bits)
+  SDL_Palette* display = nullptr;   // the palette the fade changes (8 bits)
+  SDL_Color master[256];
+  explicit SdlFrame(Uint32 format) {
+    const int bpp = SDL_BITSPERPIXEL(format);
+    screen = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, bpp, format);
+    sheet = SDL_CreateRGBSurfaceWithFormat(0, 128, 32, bpp, format);
+    for (int i = 0; i < 256; ++i) {
+      const PALETTEENTRY e = Entry(i, false);
+      master[i] = SDL_Color{e.peRed, e.peGreen, e.peBlue, 255};
+    }
+    auto colour = [&](int i) {
+      return bpp == 8 ? static_cast<Uint32>(i) : SDL_MapRGB(sheet->format, master[i].r, master[i].g, master[i].b);
+    };
+    if (bpp == 8) {
+      pictures = SDL_AllocPalette(256);
+      display = SDL_AllocPalette(256);
+      SDL_SetPaletteColors(pictures, master, 0, 256);
+      SDL_SetSurfacePalette(screen, pictures);
+      SDL_SetSurfacePalette(sheet, pictures);
+    } else {
+      black = SDL_CreateRGBSurfaceWithFormat(0, 640, 480, bpp, format);
+      SDL_FillRect(black, nullptr, SDL_MapRGB(black->format, 0, 0, 0));
+      SDL_SetSurfaceBlendMode(black, SDL_BLENDMODE_BLEND);
+      SDL_SetSurfaceAlphaMod(black, 255 - static_cast<int>(255 * Sine(kFadeAngle)));
+    }
+    SDL_FillRect(sheet, nullptr, colour(0));
     for (int c = 0; c < 4; ++c) {
       for (int y = 0; y < 32; y += 2) {
         SDL_Rect r{c * 32 + 4, y, 24, 2};
-        SDL_FillRect(sheet, &r, SDL_MapRGB(sheet->format, static_cast<Uint8>(10 + c * 20 + y), 40, 90));
+        SDL_FillRect(sheet, &r, colour(10 + c * 20 + y));
       }
     }
-    SDL_SetColorKey(sheet, SDL_TRUE, key);
-    SDL_FillRect(screen, nullptr, SDL_MapRGB(screen->format, 3, 252, 21));
-    SDL_FillRect(black, nullptr, SDL_MapRGB(black->format, 0, 0, 0));
-    SDL_SetSurfaceBlendMode(black, SDL_BLENDMODE_BLEND);
-    SDL_SetSurfaceAlphaMod(black, 75);
+    SDL_SetColorKey(sheet, SDL_TRUE, colour(0));
+    SDL_FillRect(screen, nullptr, colour(3));
   }
   ~SdlFrame() {
-    SDL_FreeSurface(black);
+    if (black) SDL_FreeSurface(black);
     SDL_FreeSurface(sheet);
     SDL_FreeSurface(screen);
+    if (pictures) SDL_FreePalette(pictures);
+    if (display) SDL_FreePalette(display);
   }
   void Draw(const std::vector<Spot>& spots) {
     for (const Spot& s : spots) {
@@ -93,9 +143,35 @@ struct SdlFrame {
       SDL_Rect dst{s.x, s.y, 32, 32};
       SDL_BlitSurface(sheet, &src, screen, &dst);
     }
-    SDL_BlitSurface(black, nullptr, screen, nullptr);
+    if (black) {
+      SDL_BlitSurface(black, nullptr, screen, nullptr);
+    } else {
+      const int f = static_cast<int>(256 * Sine(kFadeAngle));
+      SDL_Color faded[256];
+      for (int i = 0; i < 256; ++i) {
+        faded[i] = SDL_Color{static_cast<Uint8>(master[i].r * f >> 8), static_cast<Uint8>(master[i].g * f >> 8),
+                             static_cast<Uint8>(master[i].b * f >> 8), 255};
+      }
+      SDL_SetPaletteColors(display, faded, 0, 256);
+    }
   }
 };
+
+// Our frame: the blits (in a sprite batch at 3-D, as the scenes draw), then
+// the fade step at kFadeAngle. The fade's first step, which takes the 2-D
+// snapshot, belongs to the frame before and is not part of it.
+void OurFrame(const Mode& m, SD* sheet, const std::vector<Spot>& spots) {
+  if (m.d3d) DDBeginSpriteBatch(0);
+  for (const Spot& s : spots) DDBltFast(&g_BackBuffer, s.x, s.y, 32, 32, sheet, s.cell * 32, 0, 1);
+  if (m.d3d) DDEndSpriteBatch();
+  DDFadeOut(g_PaletteWork, 0, 255, 0, 0, 0, 90 - kFadeAngle, g_Palette, false);
+  DDEndScene();
+}
+
+void StartFade() {
+  DDResetFades();
+  DDFadeOut(g_PaletteWork, 0, 255, 0, 0, 0, 90 - kFadeAngle, g_Palette, false);
+}
 
 void BM_Draw(benchmark::State& state, const Mode m) {
   PlatformSetHeadless(true);
@@ -112,25 +188,22 @@ void BM_Draw(benchmark::State& state, const Mode m) {
   }
   SD sheet;
   DDCreateSurface(&sheet, 128, 32, 1, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0);
-  PrepareSprites(&sheet);
+  PrepareSprites(m, &sheet);
   DDFillSurface(&g_BackBuffer, 3);
   const std::vector<Spot> spots = Spots();
-  SdlFrame sdl;
+  SdlFrame sdl(m.sdlFormat);
   std::chrono::steady_clock::duration spent{}, sdlSpent{};
   for (auto _ : state) {
     // SDL's frame, timed beside ours so that both see the same machine.
+    sdl.Draw(spots);
     const auto s0 = std::chrono::steady_clock::now();
     sdl.Draw(spots);
     sdlSpent += std::chrono::steady_clock::now() - s0;
-    // The fade's first step (its snapshot) belongs to the frame before.
-    DDResetFades();
-    DDFadeOut(g_PaletteWork, 0, 255, 0, 0, 0, 45, g_Palette, false);
+    StartFade();
+    OurFrame(m, &sheet, spots);
+    StartFade();
     const auto t0 = std::chrono::steady_clock::now();
-    if (m.d3d) DDBeginSpriteBatch(0);
-    for (const Spot& s : spots) DDBltFast(&g_BackBuffer, s.x, s.y, 32, 32, &sheet, s.cell * 32, 0, 1);
-    if (m.d3d) DDEndSpriteBatch();
-    DDFadeOut(g_PaletteWork, 0, 255, 0, 0, 0, 45, g_Palette, false);
-    DDEndScene();
+    OurFrame(m, &sheet, spots);
     spent += std::chrono::steady_clock::now() - t0;
     benchmark::ClobberMemory();
   }
