@@ -478,6 +478,7 @@ void DDEndSpriteBatch() {
                        [](const SpriteBatchRec& a, const SpriteBatchRec& c) { return a.nOrder < c.nOrder; });
     }
     std::vector<D3DQuad> quads;
+    quads.reserve(b.records.size());
     size_t i = 0;
     while (i < b.records.size()) {
       size_t end = i + 1;

@@ -146,34 +146,21 @@ void DDFade_UnPal(SD* lpDst, int factor, BYTE r, BYTE g, BYTE b, SD* lpSnapshot)
   const int w = std::min({lpDst->nWidth, lpSnapshot->nWidth, ld.m_nPitch, ls.m_nPitch});
   const int h = std::min(lpDst->nHeight, lpSnapshot->nHeight);
   if (ld.m_nBpp == 32) {
-    for (int y = 0; y < h; ++y) {
-      RowTowardColor32(reinterpret_cast<uint32_t*>(ld.m_pBits) + static_cast<size_t>(y) * ld.m_nPitch,
-                       reinterpret_cast<const uint32_t*>(ls.m_pBits) + static_cast<size_t>(y) * ls.m_nPitch, w, f, r, g,
-                       b);
-    }
+    RectTowardColor32(reinterpret_cast<uint32_t*>(ld.m_pBits), ld.m_nPitch, reinterpret_cast<const uint32_t*>(ls.m_pBits),
+                      ls.m_nPitch, w, h, f, r, g, b);
   } else if (ld.m_nBpp == 16) {
-    // One table per channel: expand, blend, reduce again.
+    // Each channel by its own level: expand, blend, reduce again.
     const ChannelLayout& L = g_PixelLayout;
-    const int shifts[3] = {L.nShiftR, L.nShiftG, L.nShiftB};
-    const int maxes[3] = {L.nMaxR, L.nMaxG, L.nMaxB};
-    const uint32_t colour[3] = {r, g, b};
-    uint16_t lut[3][64] = {};
-    for (int k = 0; k < 3; ++k) {
-      for (int v = 0; v <= maxes[k] && v < 64; ++v) {
-        const uint32_t c8 = ExpandChannel(static_cast<uint32_t>(v), static_cast<uint32_t>(maxes[k]));
-        const uint32_t mixed = (c8 * f + colour[k] * (256 - f)) >> 8;
-        lut[k][v] = static_cast<uint16_t>(ReduceChannel(mixed, static_cast<uint32_t>(maxes[k])) << shifts[k]);
-      }
-    }
-    for (int y = 0; y < h; ++y) {
-      uint16_t* d = reinterpret_cast<uint16_t*>(ld.m_pBits) + static_cast<size_t>(y) * ld.m_nPitch;
-      const uint16_t* s = reinterpret_cast<const uint16_t*>(ls.m_pBits) + static_cast<size_t>(y) * ls.m_nPitch;
-      for (int x = 0; x < w; ++x) {
-        const uint32_t p = s[x];
-        d[x] = static_cast<uint16_t>(lut[0][(p >> shifts[0]) & maxes[0]] | lut[1][(p >> shifts[1]) & maxes[1]] |
-                                     lut[2][(p >> shifts[2]) & maxes[2]]);
-      }
-    }
+    const PixelChannels ch{L.nShiftR, L.nShiftG, L.nShiftB, 16, static_cast<uint32_t>(L.nMaxR),
+                           static_cast<uint32_t>(L.nMaxG), static_cast<uint32_t>(L.nMaxB), 0};
+    const uint32_t colour[4] = {r, g, b, 0};
+    const uint32_t maxes[4] = {ch.maxR, ch.maxG, ch.maxB, 0};  // no alpha
+    const ChannelMap16 map = MakeChannelMap16(ch, [&](int k, uint32_t level) {
+      const uint32_t mixed = (ExpandChannel(level, maxes[k]) * f + colour[k] * (256 - f)) >> 8;
+      return ReduceChannel(mixed, maxes[k]);
+    });
+    RectMap16(reinterpret_cast<uint16_t*>(ld.m_pBits), ld.m_nPitch, reinterpret_cast<const uint16_t*>(ls.m_pBits),
+              ls.m_nPitch, w, h, map);
   }
 }
 

@@ -112,6 +112,14 @@ struct StageOps {
   }
 };
 
+// One channel of a 16-bit pixel under the blend: the 8-bit colour c8 with
+// alpha a over `level` (of maximum `max`, widened by the truncating rule),
+// rounded to nearest at that precision.
+uint32_t BlendLevel(uint32_t c8, uint32_t a, uint32_t level, uint32_t max) {
+  const uint32_t v = c8 * a + ExpandChannel(level, max) * (255 - a);
+  return (v * max + 32512) / 65025;
+}
+
 // Source alpha over inverse source alpha into one pixel of `f`, rounded to
 // nearest at the target's precision.
 uint32_t BlendPixel(PixelFormat f, uint32_t dst, uint32_t c) {
@@ -122,13 +130,11 @@ uint32_t BlendPixel(PixelFormat f, uint32_t dst, uint32_t c) {
     return out;
   }
   const PixelChannels ch = PixelFormatChannels(f);
-  const uint32_t d = UnpackToArgb(f, dst);
-  auto mix = [&](int s, uint32_t max) {
-    uint32_t v = ((c >> s) & 0xFF) * a + ((d >> s) & 0xFF) * ia;
-    return (v * max + 32512) / 65025;
+  auto mix = [&](int s, int shift, uint32_t max) {
+    return BlendLevel((c >> s) & 0xFF, a, (dst >> shift) & max, max) << shift;
   };
-  uint32_t out = mix(16, ch.maxR) << ch.shiftR | mix(8, ch.maxG) << ch.shiftG | mix(0, ch.maxB) << ch.shiftB;
-  if (ch.maxA) out |= mix(24, ch.maxA) << ch.shiftA;
+  uint32_t out = mix(16, ch.shiftR, ch.maxR) | mix(8, ch.shiftG, ch.maxG) | mix(0, ch.shiftB, ch.maxB);
+  if (ch.maxA) out |= mix(24, ch.shiftA, ch.maxA);
   return out;
 }
 
@@ -165,14 +171,18 @@ void FillRect(D3DSurface* t, int x0, int y0, int x1, int y1, uint32_t v) {
   }
 }
 
-// A constant colour blended over a rectangle of a 16-bit target.
+// A constant colour blended over a rectangle of a 16-bit target: each
+// channel's result depends on its own level only, so one map serves all.
 void BlendConst16(D3DSurface* t, int x0, int y0, int x1, int y1, uint32_t c) {
   const PixelChannels ch = PixelFormatChannels(t->Format());
-  for (int y = y0; y < y1; ++y) {
-    RowBlendConst16(reinterpret_cast<uint16_t*>(Pixels(t) + static_cast<size_t>(y) * t->Pitch()) + x0, x1 - x0, c,
-                    c >> 24, ch.shiftR, ch.shiftG, ch.shiftB, static_cast<int>(ch.maxR), static_cast<int>(ch.maxG),
-                    static_cast<int>(ch.maxB), ch.maxA != 0, ch.shiftA);
-  }
+  const uint32_t a = c >> 24;
+  const uint32_t colour[4] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, a};
+  const uint32_t maxes[4] = {ch.maxR, ch.maxG, ch.maxB, ch.maxA};
+  const ChannelMap16 map =
+      MakeChannelMap16(ch, [&](int k, uint32_t level) { return BlendLevel(colour[k], a, level, maxes[k]); });
+  const int pitch = t->Pitch() / 2;
+  uint16_t* first = reinterpret_cast<uint16_t*>(Pixels(t)) + static_cast<size_t>(y0) * pitch + x0;
+  RectMap16(first, pitch, first, pitch, x1 - x0, y1 - y0, map);
 }
 
 }  // namespace
@@ -538,14 +548,54 @@ HRESULT D3DDevice::SetTexture(DWORD stage, D3DTexture* texture) {
   return D3D_OK;
 }
 
+// What the quads of one DrawQuads call with the same vertex colour share.
+struct D3DDevice::QuadPlan {
+  StageOps ops;
+  bool blend;
+  PixelFormat tf;  // the target's format
+  int tb;
+  bool textured;   // false: a fill with the combined colour
+  // Textured quads:
+  const D3DSurface* src;
+  PixelFormat sf;
+  int sb;
+  bool fast32, fast16, to565;  // the result is the texel, copied where opaque
+  const uint16_t* lut;         // A1R5G5B5 to R5G6B5 when to565
+};
+
+D3DDevice::QuadPlan D3DDevice::PlanQuads(DWORD diffuse) const {
+  QuadPlan p{};
+  p.ops = StageOps{tss_[0], tss_[1], tss_[2], tss_[3], tss_[4], tss_[5], diffuse,
+                   rs_[static_cast<int>(D3DRS::TextureFactor)]};
+  p.blend = rs_[static_cast<int>(D3DRS::AlphaBlendEnable)] != 0;
+  p.tf = target_->Format();
+  p.tb = PixelFormatBytes(p.tf);
+  p.textured = texture_ && p.ops.UsesTexture();
+  if (!p.textured) return p;
+  p.src = texture_->level_;
+  p.sf = p.src->Format();
+  p.sb = PixelFormatBytes(p.sf);
+  const bool passes = p.ops.PassesTexel();
+  p.fast32 = passes && p.blend && p.sf == PixelFormat::A8R8G8B8 && p.tb == 4;
+  p.fast16 = passes && p.blend && p.sf == PixelFormat::A1R5G5B5 &&
+             (p.tf == PixelFormat::A1R5G5B5 || p.tf == PixelFormat::R5G6B5 || p.tf == PixelFormat::X1R5G5B5);
+  p.to565 = p.fast16 && p.tf == PixelFormat::R5G6B5;
+  p.lut = p.to565 ? Lut555To565() : nullptr;
+  return p;
+}
+
 HRESULT D3DDevice::DrawQuads(const D3DQuad* quads, int count) {
   if (!inScene_ || !target_ || (count > 0 && !quads)) return D3DERR_INVALIDCALL;
   if (loss_ != D3DLossState::None) return D3D_OK;
-  for (int i = 0; i < count; ++i) DrawOne(quads[i]);
+  QuadPlan plan{};
+  for (int i = 0; i < count; ++i) {
+    if (i == 0 || quads[i].diffuse != plan.ops.diffuse) plan = PlanQuads(quads[i].diffuse);
+    DrawOne(quads[i], plan);
+  }
   return D3D_OK;
 }
 
-void D3DDevice::DrawOne(const D3DQuad& q) {
+void D3DDevice::DrawOne(const D3DQuad& q, const QuadPlan& plan) {
   D3DSurface* t = target_;
   if (q.w <= 0 || q.h <= 0) return;
   const int x0 = std::max(q.x, 0);
@@ -553,13 +603,12 @@ void D3DDevice::DrawOne(const D3DQuad& q) {
   const int y0 = std::max(q.y, 0);
   const int y1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(q.y) + q.h, t->Height()));
   if (x0 >= x1 || y0 >= y1) return;
-  const bool blend = rs_[static_cast<int>(D3DRS::AlphaBlendEnable)] != 0;
-  StageOps ops{tss_[0], tss_[1], tss_[2], tss_[3], tss_[4], tss_[5], q.diffuse,
-               rs_[static_cast<int>(D3DRS::TextureFactor)]};
-  const PixelFormat tf = t->Format();
-  const int tb = PixelFormatBytes(tf);
+  const StageOps& ops = plan.ops;
+  const bool blend = plan.blend;
+  const PixelFormat tf = plan.tf;
+  const int tb = plan.tb;
 
-  if (!texture_ || !ops.UsesTexture()) {
+  if (!plan.textured) {
     const uint32_t c = ops.Combine(0xFF000000u);
     const uint32_t a = c >> 24;
     if (!blend || a == 255) {
@@ -568,10 +617,9 @@ void D3DDevice::DrawOne(const D3DQuad& q) {
     } else if (a != 0) {
       t->alphaBinary_ = false;
       if (tb == 4) {
-        for (int y = y0; y < y1; ++y) {
-          RowBlendConst32(reinterpret_cast<uint32_t*>(Pixels(t) + static_cast<size_t>(y) * t->Pitch()) + x0, x1 - x0, c,
-                          a);
-        }
+        const int pitch = t->Pitch() / 4;
+        RectBlendConst32(reinterpret_cast<uint32_t*>(Pixels(t)) + static_cast<size_t>(y0) * pitch + x0, pitch, x1 - x0,
+                         y1 - y0, c, a);
       } else {
         BlendConst16(t, x0, y0, x1, y1, c);
       }
@@ -579,9 +627,9 @@ void D3DDevice::DrawOne(const D3DQuad& q) {
     return;
   }
 
-  const D3DSurface* src = texture_->level_;
-  const PixelFormat sf = src->Format();
-  const int sb = PixelFormatBytes(sf);
+  const D3DSurface* src = plan.src;
+  const PixelFormat sf = plan.sf;
+  const int sb = plan.sb;
   const int sw = src->Width(), sh = src->Height();
   const int n = x1 - x0;
   // A 1:1 copy inside the texture reads its rows straight; any other quad
@@ -600,12 +648,8 @@ void D3DDevice::DrawOne(const D3DQuad& q) {
     rowBuf.resize(n);
   }
   const bool rowsStraight = q.vh == q.h && q.v + (y0 - q.y) >= 0 && q.v + (y1 - q.y) <= sh;
-  const bool passes = ops.PassesTexel();
-  const bool fast32 = passes && blend && sf == PixelFormat::A8R8G8B8 && tb == 4;
-  const bool fast16 = passes && blend && sf == PixelFormat::A1R5G5B5 &&
-                      (tf == PixelFormat::A1R5G5B5 || tf == PixelFormat::R5G6B5 || tf == PixelFormat::X1R5G5B5);
-  const bool to565 = fast16 && tf == PixelFormat::R5G6B5;
-  const uint16_t* lut = to565 ? Lut555To565() : nullptr;
+  const bool fast32 = plan.fast32, fast16 = plan.fast16, to565 = plan.to565;
+  const uint16_t* lut = plan.lut;
   if ((fast32 || fast16) && straight && rowsStraight) {
     // The common blit: one rectangle of texels onto one of pixels.
     const int sy0 = q.v + (y0 - q.y);

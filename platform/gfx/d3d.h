@@ -292,7 +292,9 @@ class D3DDevice {
   void ResetStates();
   void Register(D3DResource* r);
   void Unregister(D3DResource* r);
-  void DrawOne(const D3DQuad& q);
+  struct QuadPlan;
+  QuadPlan PlanQuads(DWORD diffuse) const;
+  void DrawOne(const D3DQuad& q, const QuadPlan& plan);
 
   int refs_ = 1;
   D3DCaps caps_;

@@ -1,9 +1,13 @@
 #include "platform/gfx/raster.h"
 
+#include <atomic>
 #include <cstring>
 
-// Two builds of each kernel; the loader picks the one the processor runs.
-// Sanitizer builds keep one (their run-time is not up when the loader picks).
+#include "platform/gfx/raster_avx512.h"
+
+// Three builds of each plain loop; the loader picks the one the processor
+// runs. Sanitizer builds keep one (their run-time is not up when the loader
+// picks).
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define VT_SANITIZED 1
@@ -64,46 +68,61 @@ VT_INLINE void Alpha16Row(uint16_t* __restrict d, const uint16_t* __restrict s, 
   }
 }
 
-template <uint32_t MR, uint32_t MG, uint32_t MB, int SR, int SG, int SB, bool A, int SA>
-VT_INLINE void BlendConst16Row(uint16_t* __restrict d, int n, uint32_t argb, uint32_t a) {
-  const uint32_t ia = 255 - a;
-  const uint32_t cr = ((argb >> 16) & 0xFF) * a, cg = ((argb >> 8) & 0xFF) * a, cb = (argb & 0xFF) * a,
-                 ca = (argb >> 24) * a;
-  for (int i = 0; i < n; ++i) {
-    const uint32_t p = d[i];
-    const uint32_t r = ((cr + ((p >> SR) & MR) * 255 / MR * ia) * MR + 32512) / 65025;
-    const uint32_t g = ((cg + ((p >> SG) & MG) * 255 / MG * ia) * MG + 32512) / 65025;
-    const uint32_t b = ((cb + ((p >> SB) & MB) * 255 / MB * ia) * MB + 32512) / 65025;
-    uint32_t out = r << SR | g << SG | b << SB;
-    if (A) out |= ((ca + ((p >> SA) & 1) * 255 * ia + 32512) / 65025) << SA;
-    d[i] = static_cast<uint16_t>(out);
-  }
+// The hand-written AVX-512 builds, when the processor has them and the tests
+// have not turned them off.
+std::atomic<bool> g_wideOff{false};
+bool Wide() {
+  static const bool available = Avx512Available();
+  return available && !g_wideOff.load(std::memory_order_relaxed);
+}
+
+// The R5G6B5 green field of each 5-bit green level (the table of the wide
+// build of the copy with conversion).
+const uint16_t* Green6() {
+  static const auto table = [] {
+    struct {
+      uint16_t v[32];
+    } t{};
+    for (uint32_t g = 0; g < 32; ++g) t.v[g] = static_cast<uint16_t>(To565(g << 5) & 0x07E0u);
+    return t;
+  }();
+  return table.v;
 }
 
 }  // namespace
 
 VT_ROW_KERNEL void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key,
                                    uint32_t mask) {
+  if (Wide()) return avx512::RectCopyKeyed32(d, dPitch, s, sPitch, w, h, key, mask);
   for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, mask);
 }
 
 VT_ROW_KERNEL void RectCopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key) {
+  if (Wide()) return avx512::RectCopyKeyed16(d, dPitch, s, sPitch, w, h, key);
   for (int y = 0; y < h; ++y) {
     KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFFFu);
   }
 }
 
 VT_ROW_KERNEL void RectCopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key) {
+  if (Wide()) return avx512::RectCopyKeyed8(d, dPitch, s, sPitch, w, h, key);
   for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFu);
 }
 
 VT_ROW_KERNEL void RowCopyKeyed32(uint32_t* d, const uint32_t* s, int n, uint32_t key, uint32_t mask) {
+  if (Wide()) return avx512::RectCopyKeyed32(d, 0, s, 0, n, 1, key, mask);
   KeyedRow(d, s, n, key, mask);
 }
 
-VT_ROW_KERNEL void RowCopyKeyed16(uint16_t* d, const uint16_t* s, int n, uint16_t key) { KeyedRow(d, s, n, key, 0xFFFFu); }
+VT_ROW_KERNEL void RowCopyKeyed16(uint16_t* d, const uint16_t* s, int n, uint16_t key) {
+  if (Wide()) return avx512::RectCopyKeyed16(d, 0, s, 0, n, 1, key);
+  KeyedRow(d, s, n, key, 0xFFFFu);
+}
 
-VT_ROW_KERNEL void RowCopyKeyed8(uint8_t* d, const uint8_t* s, int n, uint8_t key) { KeyedRow(d, s, n, key, 0xFFu); }
+VT_ROW_KERNEL void RowCopyKeyed8(uint8_t* d, const uint8_t* s, int n, uint8_t key) {
+  if (Wide()) return avx512::RectCopyKeyed8(d, 0, s, 0, n, 1, key);
+  KeyedRow(d, s, n, key, 0xFFu);
+}
 
 VT_ROW_KERNEL bool RectCopyOpaque32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h) {
   uint32_t partial = 0;
@@ -114,12 +133,16 @@ VT_ROW_KERNEL bool RectCopyOpaque32(uint32_t* d, int dPitch, const uint32_t* s, 
 VT_ROW_KERNEL bool RowCopyOpaque32(uint32_t* d, const uint32_t* s, int n) { return OpaqueRow(d, s, n) != 0; }
 
 VT_ROW_KERNEL void RectCopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, bool to565) {
+  if (Wide()) return avx512::RectCopyAlpha16(d, dPitch, s, sPitch, w, h, to565 ? Green6() : nullptr);
   for (int y = 0; y < h; ++y) {
     Alpha16Row(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, to565);
   }
 }
 
-VT_ROW_KERNEL void RowCopyAlpha16(uint16_t* d, const uint16_t* s, int n, bool to565) { Alpha16Row(d, s, n, to565); }
+VT_ROW_KERNEL void RowCopyAlpha16(uint16_t* d, const uint16_t* s, int n, bool to565) {
+  if (Wide()) return avx512::RectCopyAlpha16(d, 0, s, 0, n, 1, to565 ? Green6() : nullptr);
+  Alpha16Row(d, s, n, to565);
+}
 
 VT_ROW_KERNEL void RowFill32(uint32_t* d, int n, uint32_t v) {
   for (int i = 0; i < n; ++i) d[i] = v;
@@ -133,7 +156,9 @@ void RowFill8(uint8_t* d, int n, uint8_t v) {
   if (n > 0) std::memset(d, v, static_cast<size_t>(n));
 }
 
-VT_ROW_KERNEL void RowBlendConst32(uint32_t* __restrict d32, int n, uint32_t argb, uint32_t a) {
+namespace {
+
+VT_INLINE void BlendConstRow(uint32_t* __restrict d32, int n, uint32_t argb, uint32_t a) {
   // Byte by byte in 16-bit lanes, 16 bytes (4 pixels) a step: c * a + d *
   // (255 - a) + 128 <= 65153, and the rounding division adds at most 254.
   uint8_t* __restrict d = reinterpret_cast<uint8_t*>(d32);
@@ -154,22 +179,16 @@ VT_ROW_KERNEL void RowBlendConst32(uint32_t* __restrict d32, int n, uint32_t arg
   }
 }
 
-VT_ROW_KERNEL void RowBlendConst16(uint16_t* d, int n, uint32_t argb, uint32_t a, int shiftR, int shiftG, int shiftB,
-                                   int maxR, int maxG, int maxB, bool hasAlpha, int shiftA) {
-  // The three layouts of the layer, each with its constants built in.
-  if (maxG == 63 && shiftR == 11 && shiftG == 5 && shiftB == 0 && maxR == 31 && maxB == 31) {
-    BlendConst16Row<31, 63, 31, 11, 5, 0, false, 0>(d, n, argb, a);
-  } else if (maxG == 31 && shiftR == 10 && shiftG == 5 && shiftB == 0 && maxR == 31 && maxB == 31) {
-    if (hasAlpha && shiftA == 15) {
-      BlendConst16Row<31, 31, 31, 10, 5, 0, true, 15>(d, n, argb, a);
-    } else {
-      BlendConst16Row<31, 31, 31, 10, 5, 0, false, 0>(d, n, argb, a);
-    }
+VT_INLINE void Map16Row(uint16_t* d, const uint16_t* s, int n, const ChannelMap16& map) {
+  const int hiShift = map.hiShift;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t p = s[i];
+    d[i] = static_cast<uint16_t>(map.hi[(p >> hiShift) & 63] | map.mid[(p >> 5) & 63] | map.lo[p & 31]);
   }
 }
 
-VT_ROW_KERNEL void RowTowardColor32(uint32_t* __restrict d32, const uint32_t* __restrict s32, int n, uint32_t f,
-                                    uint32_t r, uint32_t g, uint32_t b) {
+VT_INLINE void TowardColorRow(uint32_t* __restrict d32, const uint32_t* __restrict s32, int n, uint32_t f, uint32_t r,
+                              uint32_t g, uint32_t b) {
   // Byte by byte in 16-bit lanes, 16 bytes (4 pixels) a step: colour bytes
   // take s * f + c * (256 - f) <= 255 * 256, byte 3 takes d * 256, so one
   // expression serves all and d's byte 3 comes back unchanged.
@@ -197,3 +216,28 @@ VT_ROW_KERNEL void RowTowardColor32(uint32_t* __restrict d32, const uint32_t* __
     d[i] = static_cast<uint8_t>(static_cast<uint16_t>(s[i] * mul[k] + d[i] * keep[k] + add[k]) >> 8);
   }
 }
+
+}  // namespace
+
+VT_ROW_KERNEL void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a) {
+  if (Wide()) return avx512::RectBlendConst32(d, dPitch, w, h, argb, a);
+  for (int y = 0; y < h; ++y) BlendConstRow(d + static_cast<size_t>(y) * dPitch, w, argb, a);
+}
+
+VT_ROW_KERNEL void RectMap16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,
+                             const ChannelMap16& map) {
+  if (Wide()) return avx512::RectMap16(d, dPitch, s, sPitch, w, h, map);
+  for (int y = 0; y < h; ++y) Map16Row(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
+}
+
+VT_ROW_KERNEL void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f,
+                                     uint32_t r, uint32_t g, uint32_t b) {
+  if (Wide()) return avx512::RectTowardColor32(d, dPitch, s, sPitch, w, h, f, r, g, b);
+  for (int y = 0; y < h; ++y) {
+    TowardColorRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, f, r, g, b);
+  }
+}
+
+bool RasterWideKernels() { return Wide(); }
+
+void RasterSetWideKernels(bool on) { g_wideOff.store(!on, std::memory_order_relaxed); }

@@ -1,12 +1,16 @@
 #pragma once
 // Pixel kernels of the software drawing layer: every blit, fill and blend ends
-// in one of these, over row spans of contiguous pixels. They are kept free of
-// per-pixel calls and branches so that the compiler vectorises them; each is
-// built twice, for the base instruction set and for AVX2, and the processor's
-// own is picked at load time. Rectangles are given by their first pixel, the
-// row pitch in pixels, width and height. Source and destination never overlap.
-// Pure functions; any thread.
+// in one of these, over row spans of contiguous pixels. Each is a plain loop,
+// kept free of per-pixel calls and branches so that the compiler vectorises
+// it and built for the base instruction set, AVX2 and AVX-512 (the
+// processor's own is picked at load time); the hot ones also have a build
+// written for AVX-512 (raster_avx512.h), used when the processor has it and
+// giving the same pixels. Rectangles are given by their first pixel, the row
+// pitch in pixels, width and height. Source and destination never overlap
+// unless a kernel says so. Pure functions; any thread.
 #include <cstdint>
+
+#include "platform/gfx/pixel.h"
 
 // d = s where (s & mask) != key; other pixels keep d.
 void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key,
@@ -35,17 +39,47 @@ void RowFill8(uint8_t* d, int n, uint8_t v);
 
 // Source-alpha blend of one constant colour over 32-bit pixels, all four
 // channels: d = (c * a + d * (255 - a)) / 255 rounded to nearest, per byte.
-void RowBlendConst32(uint32_t* d, int n, uint32_t argb, uint32_t a);
-// The same over 16-bit pixels of `maxR/G/B` (31 or 63) at `shiftR/G/B`, with
-// an alpha bit at `shiftA` when `hasAlpha`: each channel widened by the
-// truncating rule, blended, and reduced to nearest.
-void RowBlendConst16(uint16_t* d, int n, uint32_t argb, uint32_t a, int shiftR, int shiftG, int shiftB, int maxR,
-                     int maxG, int maxB, bool hasAlpha, int shiftA);
+void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a);
+
+// A change of 16-bit pixels (R5G6B5, X1R5G5B5, A1R5G5B5) channel by channel,
+// each channel's new level a function of its old one, as three tables:
+// p becomes hi[(p >> hiShift) & 63] | mid[(p >> 5) & 63] | lo[p & 31]. hi
+// covers red (and the alpha bit above it), mid green, lo blue.
+struct ChannelMap16 {
+  int hiShift;  // red's shift: 11 or 10
+  uint16_t hi[64];
+  uint16_t mid[64];
+  uint16_t lo[32];
+};
+// The map giving channel c (0 red, 1 green, 2 blue, 3 alpha) of a pixel of
+// `ch` the level newLevel(c, old level); the top bit of a format without
+// alpha comes out 0.
+template <typename F>
+ChannelMap16 MakeChannelMap16(const PixelChannels& ch, F newLevel) {
+  ChannelMap16 m{};
+  m.hiShift = ch.shiftR;
+  for (uint32_t i = 0; i < 64; ++i) {
+    uint32_t hi = static_cast<uint32_t>(newLevel(0, i & ch.maxR)) << ch.shiftR;
+    if (ch.maxA) hi |= static_cast<uint32_t>(newLevel(3, (i >> (ch.shiftA - ch.shiftR)) & ch.maxA)) << ch.shiftA;
+    m.hi[i] = static_cast<uint16_t>(hi);
+    m.mid[i] = static_cast<uint16_t>(static_cast<uint32_t>(newLevel(1, i & ch.maxG)) << ch.shiftG);
+    if (i < 32) m.lo[i] = static_cast<uint16_t>(static_cast<uint32_t>(newLevel(2, i & ch.maxB)) << ch.shiftB);
+  }
+  return m;
+}
+// d = the map of s; d may be s itself (with the same pitch).
+void RectMap16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map);
 
 // Blends the snapshot row s towards a colour into d, channels 0..2 (blue,
 // green, red) only: d = (s * f + c * (256 - f)) >> 8, f in 0..256; byte 3 of
 // d is left as it is.
-void RowTowardColor32(uint32_t* d, const uint32_t* s, int n, uint32_t f, uint32_t r, uint32_t g, uint32_t b);
+void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f, uint32_t r,
+                       uint32_t g, uint32_t b);
 
 // x / 255 rounded to nearest, exact for 0 <= x <= 255 * 255.
 inline uint32_t Div255Round(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
+
+// Tests: whether the AVX-512 builds are in use, and a switch that turns them
+// off (the plain loops then run), to compare the two.
+bool RasterWideKernels();
+void RasterSetWideKernels(bool on);

@@ -4,10 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "media/draw/blit.h"
 #include "media/draw/device.h"
 #include "media/draw/palette.h"
+#include "platform/gfx/pixel.h"
 #include "platform/gfx/presenter.h"
 #include "tests/support/draw_fixture.h"
 
@@ -164,6 +167,56 @@ TEST(Fades, StepsPerSpeedSkipAndRearming) {
   const uint32_t c = FixtureColor(100);
   auto mix = [&](uint32_t v) { return (v * (255 - a) + 127) / 255; };
   EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 4, 4), mix(c >> 16) << 16 | mix((c >> 8) & 0xFF) << 8 | mix(c & 0xFF));
+}
+
+TEST(Fades, TwoDimensionalStepsBlendEverySnapshotPixelTowardsTheColour) {
+  // Snapshot pixels of every 16-bit value (random ones at 32 bits) under a
+  // back buffer of other values, whose byte 3 the 32-bit step keeps.
+  const uint32_t f = 181, colour[3] = {0x20, 0x80, 0xF0};
+  for (DrawMode mode : {DrawMode::DD16, DrawMode::DD32}) {
+    DrawFixture fx(mode);
+    ASSERT_TRUE(fx.ok());
+    std::mt19937 rng(5);
+    const size_t n = 640 * 480;
+    std::vector<uint32_t> snap(n), under(n);
+    for (size_t i = 0; i < n; ++i) {
+      snap[i] = fx.bpp() == 16 ? i % 65536 : rng();
+      under[i] = fx.bpp() == 16 ? rng() & 0xFFFF : rng();
+    }
+    auto fill = [&](SD* sd, const std::vector<uint32_t>& v) {
+      SDLockGuard lock;
+      ASSERT_TRUE(lock.Lock(sd));
+      for (size_t i = 0; i < n; ++i) {
+        if (fx.bpp() == 16) {
+          reinterpret_cast<uint16_t*>(lock.m_pBits)[i] = static_cast<uint16_t>(v[i]);
+        } else {
+          reinterpret_cast<uint32_t*>(lock.m_pBits)[i] = v[i];
+        }
+      }
+    };
+    fill(&g_DDWorkSD, snap);
+    fill(&g_BackBuffer, under);
+    DDFade_UnPal(&g_BackBuffer, static_cast<int>(f), static_cast<BYTE>(colour[0]), static_cast<BYTE>(colour[1]),
+                 static_cast<BYTE>(colour[2]), &g_DDWorkSD);
+    const ChannelLayout& L = g_PixelLayout;
+    const int shifts[3] = {L.nShiftR, L.nShiftG, L.nShiftB};
+    const uint32_t maxes[3] = {static_cast<uint32_t>(L.nMaxR), static_cast<uint32_t>(L.nMaxG),
+                               static_cast<uint32_t>(L.nMaxB)};
+    for (size_t i = 0; i < n; ++i) {
+      uint32_t want = 0;
+      if (fx.bpp() == 16) {
+        for (int c = 0; c < 3; ++c) {
+          const uint32_t wide = ExpandChannel((snap[i] >> shifts[c]) & maxes[c], maxes[c]);
+          want |= ReduceChannel((wide * f + colour[c] * (256 - f)) >> 8, maxes[c]) << shifts[c];
+        }
+      } else {
+        want = under[i] & 0xFF000000u;
+        for (int c = 0; c < 3; ++c) want |= (((snap[i] >> (16 - 8 * c)) & 0xFF) * f + colour[c] * (256 - f)) >> 8 << (16 - 8 * c);
+      }
+      ASSERT_EQ(ReadRaw(&g_BackBuffer, static_cast<int>(i % 640), static_cast<int>(i / 640)), want)
+          << DrawModeName(mode) << " snapshot " << std::hex << snap[i];
+    }
+  }
 }
 
 TEST(Fades, EightBitFadesChangeTheDisplayPaletteFromTheWorkingCopy) {

@@ -2,6 +2,9 @@
 // clears, keys, locks, resets and losses.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/gfx/d3d.h"
 #include "platform/gfx/ddraw.h"
 #include "platform/gfx/pixel.h"
@@ -24,11 +27,11 @@ class Device : public ::testing::Test {
     D3DClearFaults();
     PresenterResetForTests();
   }
-  void Open(PixelFormat f) {
+  void Open(PixelFormat f, int w = 64, int h = 32) {
     if (dev_) dev_->Release();
     D3DPresentParams pp;
-    pp.BackBufferWidth = 64;
-    pp.BackBufferHeight = 32;
+    pp.BackBufferWidth = w;
+    pp.BackBufferHeight = h;
     pp.BackBufferFormat = f;
     pp.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
     params_ = pp;
@@ -146,6 +149,36 @@ TEST_F(Device, TransparentTexelsAreSkippedAndPartialAlphaBlendsRounded) {
   EXPECT_EQ(Px(1, 1), r << 11 | g << 5 | r);
   Fill(0, 0, 4, 4, 0xFF808080);
   EXPECT_EQ(Px(1, 1), PackArgb(PixelFormat::R5G6B5, 0xFF808080));
+}
+
+TEST_F(Device, BlendedFillsOverSixteenBitPixelsMatchTheBlendOfATexelOfTheirColour) {
+  // Every pixel value once. A fill blends one colour with one channel map
+  // for the whole target; a stretched texel of that colour blends pixel by
+  // pixel. Both must give the same pixels.
+  for (PixelFormat f : {PixelFormat::R5G6B5, PixelFormat::A1R5G5B5}) {
+    Open(f, 256, 256);
+    auto everyValue = [&] {
+      for (int y = 0; y < 256; ++y) {
+        uint16_t* row = reinterpret_cast<uint16_t*>(bb_->Bits() + y * bb_->Pitch());
+        for (int x = 0; x < 256; ++x) row[x] = static_cast<uint16_t>(y << 8 | x);
+      }
+    };
+    auto pixels = [&] {
+      std::vector<uint16_t> v(256 * 256);
+      for (int y = 0; y < 256; ++y) std::memcpy(&v[y * 256], bb_->Bits() + y * bb_->Pitch(), 512);
+      return v;
+    };
+    for (DWORD argb : {0x4B000000u, 0x80FF8040u, 0x01FFFFFFu, 0xFE102030u}) {
+      everyValue();
+      Fill(0, 0, 256, 256, argb);
+      const std::vector<uint16_t> filled = pixels();
+      everyValue();
+      D3DTexture* t = Texture(1, 1, PixelFormat::A8R8G8B8, [argb](int, int) { return argb; });
+      Blit(t, D3DQuad{0, 0, 256, 256, 0, 0, 1, 1, 0xFFFFFFFF});
+      t->Release();
+      ASSERT_EQ(filled, pixels()) << PixelFormatName(f) << " " << std::hex << argb;
+    }
+  }
 }
 
 TEST_F(Device, SixteenBitTexelsReachEveryTargetLayoutThroughEightBits) {

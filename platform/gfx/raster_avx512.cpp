@@ -1,0 +1,205 @@
+#include "platform/gfx/raster_avx512.h"
+
+#if defined(__x86_64__)
+
+#include <immintrin.h>
+
+#define VT_AVX512 __attribute__((target("avx512f,avx512bw")))
+
+bool Avx512Available() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
+namespace {
+
+// Lane masks of the last, partial step of a row: its first n lanes.
+VT_AVX512 inline __mmask16 First16(int n) { return n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1); }
+VT_AVX512 inline __mmask32 First32(int n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1; }
+VT_AVX512 inline __mmask64 First64(int n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
+
+// Each row in steps of one register; the last step loads and stores only
+// the lanes inside the row, so nothing beyond it is touched.
+VT_AVX512 void KeyedRow32(uint32_t* d, const uint32_t* s, int n, __m512i key, __m512i mask) {
+  for (int i = 0; i < n; i += 16) {
+    const __mmask16 in = First16(n - i);
+    const __m512i v = _mm512_maskz_loadu_epi32(in, s + i);
+    _mm512_mask_storeu_epi32(d + i, _mm512_mask_cmpneq_epi32_mask(in, _mm512_and_si512(v, mask), key), v);
+  }
+}
+
+VT_AVX512 void KeyedRow16(uint16_t* d, const uint16_t* s, int n, __m512i key) {
+  for (int i = 0; i < n; i += 32) {
+    const __mmask32 in = First32(n - i);
+    const __m512i v = _mm512_maskz_loadu_epi16(in, s + i);
+    _mm512_mask_storeu_epi16(d + i, _mm512_mask_cmpneq_epi16_mask(in, v, key), v);
+  }
+}
+
+VT_AVX512 void KeyedRow8(uint8_t* d, const uint8_t* s, int n, __m512i key) {
+  for (int i = 0; i < n; i += 64) {
+    const __mmask64 in = First64(n - i);
+    const __m512i v = _mm512_maskz_loadu_epi8(in, s + i);
+    _mm512_mask_storeu_epi8(d + i, _mm512_mask_cmpneq_epi8_mask(in, v, key), v);
+  }
+}
+
+}  // namespace
+
+namespace avx512 {
+
+VT_AVX512 void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key,
+                               uint32_t mask) {
+  const __m512i k = _mm512_set1_epi32(static_cast<int>(key)), m = _mm512_set1_epi32(static_cast<int>(mask));
+  for (int y = 0; y < h; ++y) KeyedRow32(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, k, m);
+}
+
+VT_AVX512 void RectCopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key) {
+  const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+  for (int y = 0; y < h; ++y) KeyedRow16(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, k);
+}
+
+VT_AVX512 void RectCopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key) {
+  const __m512i k = _mm512_set1_epi8(static_cast<char>(key));
+  for (int y = 0; y < h; ++y) KeyedRow8(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, k);
+}
+
+VT_AVX512 void RectCopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,
+                               const uint16_t* green6) {
+  const __m512i alpha = _mm512_set1_epi16(static_cast<short>(0x8000));
+  const __m512i red = _mm512_set1_epi16(0x7C00), blue = _mm512_set1_epi16(31);
+  const __m512i greens = green6 ? _mm512_loadu_si512(green6) : _mm512_setzero_si512();
+  for (int y = 0; y < h; ++y) {
+    uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; i += 32) {
+      const __mmask32 in = First32(w - i);
+      __m512i v = _mm512_maskz_loadu_epi16(in, sr + i);
+      const __mmask32 opaque = _mm512_mask_test_epi16_mask(in, v, alpha);
+      if (green6) {
+        // Red moves up one bit, green (the 5 bits above blue are the index)
+        // comes from the table, blue stays.
+        const __m512i g = _mm512_permutexvar_epi16(_mm512_srli_epi16(v, 5), greens);
+        v = _mm512_ternarylogic_epi32(_mm512_slli_epi16(_mm512_and_si512(v, red), 1), g, _mm512_and_si512(v, blue),
+                                      0xFE);
+      }
+      _mm512_mask_storeu_epi16(dr + i, opaque, v);
+    }
+  }
+}
+
+VT_AVX512 void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a) {
+  // Each 16-bit lane holds one byte: the low bytes (blue, red) and, left in
+  // place, the high bytes (green, alpha) of the pixels in turn. x = d * (255
+  // - a) + c * a + 128 <= 65153, and x - 128 divided by 255 and rounded is
+  // (x + (x >> 8)) >> 8, which is (x * 257) >> 16.
+  const __m512i ia = _mm512_set1_epi16(static_cast<short>(255 - a));
+  const __m512i iaHigh = _mm512_set1_epi16(static_cast<short>((255 - a) << 8));
+  uint32_t add[4];
+  for (int k = 0; k < 4; ++k) add[k] = ((argb >> (8 * k)) & 0xFF) * a + 128;
+  const __m512i addLow = _mm512_set1_epi32(static_cast<int>(add[2] << 16 | add[0]));
+  const __m512i addHigh = _mm512_set1_epi32(static_cast<int>(add[3] << 16 | add[1]));
+  const __m512i low = _mm512_set1_epi16(0xFF), high = _mm512_set1_epi16(static_cast<short>(0xFF00));
+  const __m512i m257 = _mm512_set1_epi16(257);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* row = d + static_cast<size_t>(y) * dPitch;
+    for (int i = 0; i < w; i += 16) {
+      const __mmask16 in = First16(w - i);
+      const __m512i v = _mm512_maskz_loadu_epi32(in, row + i);
+      const __m512i xl = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(v, low), ia), addLow);
+      // (d << 8) * ((255 - a) << 8) >> 16 is d * (255 - a).
+      const __m512i xh = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_and_si512(v, high), iaHigh), addHigh);
+      const __m512i l = _mm512_mulhi_epu16(xl, m257);
+      const __m512i hb = _mm512_add_epi16(xh, _mm512_srli_epi16(xh, 8));  // the result in the high byte
+      _mm512_mask_storeu_epi32(row + i, in, _mm512_ternarylogic_epi32(l, hb, high, 0xF8));  // l | (hb & high)
+    }
+  }
+}
+
+VT_AVX512 void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f,
+                                 uint32_t r, uint32_t g, uint32_t b) {
+  // Bytes in 16-bit lanes as above: s * f + c * (256 - f) <= 255 * 256. Byte
+  // 3 is not stored, so d keeps its own.
+  const __mmask64 colour = 0x7777777777777777ull;  // bytes 0..2 of each pixel
+  if (f >= 256) {
+    for (int y = 0; y < h; ++y) {
+      uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
+      const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
+      for (int i = 0; i < w; i += 16) {
+        _mm512_mask_storeu_epi8(dr + i, colour & First64(4 * (w - i)), _mm512_maskz_loadu_epi32(First16(w - i), sr + i));
+      }
+    }
+    return;
+  }
+  const uint32_t inv = 256 - f;
+  const __m512i mulLow = _mm512_set1_epi16(static_cast<short>(f));
+  const __m512i mulHigh = _mm512_set1_epi32(static_cast<int>(f << 8));  // green lanes only
+  const __m512i addLow = _mm512_set1_epi32(static_cast<int>((r * inv) << 16 | (b * inv)));
+  const __m512i addHigh = _mm512_set1_epi32(static_cast<int>(g * inv));
+  const __m512i low = _mm512_set1_epi16(0xFF), high = _mm512_set1_epi16(static_cast<short>(0xFF00));
+  for (int y = 0; y < h; ++y) {
+    uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; i += 16) {
+      const __mmask16 in = First16(w - i);
+      const __m512i v = _mm512_maskz_loadu_epi32(in, sr + i);
+      const __m512i l =
+          _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(v, low), mulLow), addLow), 8);
+      const __m512i hb = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_and_si512(v, high), mulHigh), addHigh);
+      _mm512_mask_storeu_epi8(dr + i, colour & First64(4 * (w - i)), _mm512_ternarylogic_epi32(l, hb, high, 0xF8));
+    }
+  }
+}
+
+namespace {
+
+// A table of 64 whose upper half repeats the lower needs one register and
+// the cheaper lookup.
+template <bool HiWide, bool MidWide>
+VT_AVX512 void Map16Rect(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map) {
+  const __m512i hiA = _mm512_loadu_si512(map.hi), hiB = _mm512_loadu_si512(map.hi + 32);
+  const __m512i midA = _mm512_loadu_si512(map.mid), midB = _mm512_loadu_si512(map.mid + 32);
+  const __m512i lo = _mm512_loadu_si512(map.lo);
+  const __m128i hiShift = _mm_cvtsi32_si128(map.hiShift);
+  for (int y = 0; y < h; ++y) {
+    uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; i += 32) {
+      const __mmask32 in = First32(w - i);
+      const __m512i v = _mm512_maskz_loadu_epi16(in, sr + i);
+      // The lookups read the low 6 (two registers) or 5 bits of each index.
+      const __m512i hv = _mm512_srl_epi16(v, hiShift), mv = _mm512_srli_epi16(v, 5);
+      const __m512i a = HiWide ? _mm512_permutex2var_epi16(hiA, hv, hiB) : _mm512_permutexvar_epi16(hv, hiA);
+      const __m512i b = MidWide ? _mm512_permutex2var_epi16(midA, mv, midB) : _mm512_permutexvar_epi16(mv, midA);
+      const __m512i c = _mm512_permutexvar_epi16(v, lo);
+      _mm512_mask_storeu_epi16(dr + i, in, _mm512_ternarylogic_epi32(a, b, c, 0xFE));
+    }
+  }
+}
+
+bool Repeats(const uint16_t* table64) {
+  for (int i = 0; i < 32; ++i) {
+    if (table64[i] != table64[i + 32]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+VT_AVX512 void RectMap16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map) {
+  const bool hiWide = !Repeats(map.hi), midWide = !Repeats(map.mid);
+  if (hiWide) {
+    midWide ? Map16Rect<true, true>(d, dPitch, s, sPitch, w, h, map) : Map16Rect<true, false>(d, dPitch, s, sPitch, w, h, map);
+  } else {
+    midWide ? Map16Rect<false, true>(d, dPitch, s, sPitch, w, h, map)
+            : Map16Rect<false, false>(d, dPitch, s, sPitch, w, h, map);
+  }
+}
+
+}  // namespace avx512
+
+#else
+
+bool Avx512Available() { return false; }
+
+#endif
