@@ -9,6 +9,7 @@
 #include "platform/core/host.h"
 #include "platform/gfx/png_write.h"
 #include "platform/gfx/presenter_internal.h"
+#include "platform/gfx/raster.h"
 #include "platform/window/pump.h"
 
 namespace {
@@ -67,26 +68,30 @@ void ParseCapture(Capture& c) {
 }  // namespace
 
 void PresenterConvert(const void* bits, int pitch, int width, int height, PixelFormat format, const uint32_t* palette,
-                      uint32_t* out) {
-  const uint8_t* base = static_cast<const uint8_t*>(bits);
-  for (int y = 0; y < height; ++y) {
-    const uint8_t* row = base + static_cast<size_t>(y) * pitch;
-    uint32_t* o = out + static_cast<size_t>(y) * width;
-    switch (format) {
-      case PixelFormat::P8:
-        for (int x = 0; x < width; ++x) o[x] = palette ? palette[row[x]] & 0x00FFFFFFu : 0;
-        break;
-      case PixelFormat::X8R8G8B8:
-      case PixelFormat::A8R8G8B8: {
-        const uint32_t* p = reinterpret_cast<const uint32_t*>(row);
-        for (int x = 0; x < width; ++x) o[x] = p[x] & 0x00FFFFFFu;
-        break;
+                      uint32_t* out, int outPitch) {
+  if (outPitch <= 0) outPitch = width;
+  switch (format) {
+    case PixelFormat::P8: {
+      uint32_t colours[256] = {};
+      if (palette) {
+        for (int i = 0; i < 256; ++i) colours[i] = palette[i] & 0x00FFFFFFu;
       }
-      default: {
-        const uint16_t* p = reinterpret_cast<const uint16_t*>(row);
-        for (int x = 0; x < width; ++x) o[x] = UnpackToArgb(format, p[x]) & 0x00FFFFFFu;
-        break;
-      }
+      RectPalette8(out, outPitch, static_cast<const uint8_t*>(bits), pitch, width, height, colours);
+      break;
+    }
+    case PixelFormat::X8R8G8B8:
+    case PixelFormat::A8R8G8B8:
+      RectAnd32(out, outPitch, static_cast<const uint32_t*>(bits), pitch / 4, width, height, 0x00FFFFFFu);
+      break;
+    default: {
+      // Each channel widened on its own, into its byte of 0x00RRGGBB.
+      const PixelChannels ch = PixelFormatChannels(format);
+      const uint32_t maxes[3] = {ch.maxR, ch.maxG, ch.maxB};
+      const ChannelWiden16 widen = MakeChannelTables<uint32_t>(ch, [&](int c, uint32_t level) {
+        return c < 3 ? ExpandChannel(level, maxes[c]) << (16 - 8 * c) : 0u;
+      });
+      RectWiden16(out, outPitch, static_cast<const uint16_t*>(bits), pitch / 2, width, height, widen);
+      break;
     }
   }
 }
@@ -173,15 +178,24 @@ void PresenterShowNormal() {
   WakeMainThread();
 }
 
-bool PresenterTakeNewFrame(PresenterFrame& out, PresenterSettings& settings, int& windowRequest) {
+void PresenterTakeSettings(PresenterSettings& settings, int& windowRequest) {
   State& s = S();
   std::lock_guard<std::mutex> hold(s.lock);
   settings = s.settings;
   windowRequest = s.windowRequest;
   s.windowRequest = 0;
+}
+
+bool PresenterShowNewFrame(const std::function<uint32_t*(int width, int height, int* pitch)>& target) {
+  State& s = S();
+  std::lock_guard<std::mutex> hold(s.lock);
   if (!s.haveFrame || s.shown == s.frames) return false;
   s.shown = s.frames;
-  out = s.latest;
+  const PresenterFrame& f = s.latest;
+  int pitch = 0;
+  uint32_t* out = target(f.width, f.height, &pitch);
+  if (!out) return false;
+  PresenterConvert(f.pixels.data(), f.pitch, f.width, f.height, f.format, f.palette, out, pitch);
   return true;
 }
 

@@ -41,10 +41,11 @@ int PresenterDesktopBpp();
 void PresenterMinimize();
 void PresenterShowNormal();
 
-// Converts a frame to 0x00RRGGBB rows (16-bit channels widened by the
-// truncating rule of pixel.h; P8 through the palette).
+// Converts a frame to 0x00RRGGBB rows of `outPitch` pixels (0: the width)
+// (16-bit channels widened by the truncating rule of pixel.h; P8 through the
+// palette).
 void PresenterConvert(const void* bits, int pitch, int width, int height, PixelFormat format, const uint32_t* palette,
-                      uint32_t* out);
+                      uint32_t* out, int outPitch = 0);
 
 // Tests: the last submitted frame as 0x00RRGGBB rows (false before the
 // first), the number of frames submitted, the desktop depth to report (0: ask

@@ -2,6 +2,7 @@
 // The presenter's main-thread side, for the platform layer (the window's
 // event pump) and the presenter's own tests. Game code uses presenter.h.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/gfx/pixel.h"
@@ -16,9 +17,14 @@ struct PresenterFrame {
   void ToRgb(std::vector<uint32_t>& out) const;
 };
 
-// Takes the newest frame when one arrived since the last call; also hands out
-// the settings and a pending window request (0 none, 1 minimise, 2 normal).
-bool PresenterTakeNewFrame(PresenterFrame& out, PresenterSettings& settings, int& windowRequest);
+// The settings and a pending window request (0 none, 1 minimise, 2 normal),
+// which is taken.
+void PresenterTakeSettings(PresenterSettings& settings, int& windowRequest);
+// When a frame arrived since the last call: converts it to 0x00RRGGBB rows
+// straight into the memory target(width, height, &pitch in pixels) gives,
+// under the presenter's lock (a submit waits meanwhile), and returns true.
+// The frame counts as shown even when the target gives null.
+bool PresenterShowNewFrame(const std::function<uint32_t*(int width, int height, int* pitch)>& target);
 
 // The depth of the desktop as SDL reports it (4 bytes per pixel: 32); 32 when
 // SDL video is not up. Main thread.

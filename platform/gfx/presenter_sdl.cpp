@@ -17,7 +17,6 @@ struct ScreenState {
   int outW = 0, outH = 0;
   bool fullScreen = false;
   bool cursorHidden = false;
-  std::vector<uint32_t> rgb;
   bool haveImage = false;
 };
 
@@ -87,10 +86,9 @@ int PresenterDisplayBpp() {
 
 void PresenterServeWindow(SDL_Window* window) {
   if (!window) return;
-  PresenterFrame frame;
   PresenterSettings settings;
   int request = 0;
-  const bool fresh = PresenterTakeNewFrame(frame, settings, request);
+  PresenterTakeSettings(settings, request);
   if (request == 1) SDL_MinimizeWindow(window);
   if (request == 2) SDL_RestoreWindow(window);
   if (settings.fullScreen != g_screen.fullScreen) {
@@ -102,10 +100,18 @@ void PresenterServeWindow(SDL_Window* window) {
     g_screen.cursorHidden = settings.hideCursor;
   }
   if (!EnsureRenderer(window, settings.vsync)) return;
+  // The new frame goes straight into the texture's memory.
+  bool locked = false;
+  const bool fresh = PresenterShowNewFrame([&locked](int w, int h, int* pitch) -> uint32_t* {
+    void* pixels = nullptr;
+    int bytes = 0;
+    if (!EnsureTexture(w, h) || SDL_LockTexture(g_screen.texture, nullptr, &pixels, &bytes) != 0) return nullptr;
+    locked = true;
+    *pitch = bytes / 4;
+    return static_cast<uint32_t*>(pixels);
+  });
+  if (locked) SDL_UnlockTexture(g_screen.texture);
   if (fresh) {
-    if (!EnsureTexture(frame.width, frame.height)) return;
-    frame.ToRgb(g_screen.rgb);
-    SDL_UpdateTexture(g_screen.texture, nullptr, g_screen.rgb.data(), frame.width * 4);
     g_screen.haveImage = true;
     Draw();
     return;

@@ -179,11 +179,12 @@ VT_INLINE void BlendConstRow(uint32_t* __restrict d32, int n, uint32_t argb, uin
   }
 }
 
-VT_INLINE void Map16Row(uint16_t* d, const uint16_t* s, int n, const ChannelMap16& map) {
+template <typename T>
+VT_INLINE void TablesRow(T* d, const uint16_t* s, int n, const ChannelTables<T>& map) {
   const int hiShift = map.hiShift;
   for (int i = 0; i < n; ++i) {
     const uint32_t p = s[i];
-    d[i] = static_cast<uint16_t>(map.hi[(p >> hiShift) & 63] | map.mid[(p >> 5) & 63] | map.lo[p & 31]);
+    d[i] = static_cast<T>(map.hi[(p >> hiShift) & 63] | map.mid[(p >> 5) & 63] | map.lo[p & 31]);
   }
 }
 
@@ -227,7 +228,30 @@ VT_ROW_KERNEL void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint3
 VT_ROW_KERNEL void RectMap16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,
                              const ChannelMap16& map) {
   if (Wide()) return avx512::RectMap16(d, dPitch, s, sPitch, w, h, map);
-  for (int y = 0; y < h; ++y) Map16Row(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
+  for (int y = 0; y < h; ++y) TablesRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
+}
+
+VT_ROW_KERNEL void RectWiden16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,
+                               const ChannelWiden16& map) {
+  if (Wide()) return avx512::RectWiden16(d, dPitch, s, sPitch, w, h, map);
+  for (int y = 0; y < h; ++y) TablesRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
+}
+
+VT_ROW_KERNEL void RectPalette8(uint32_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h,
+                                const uint32_t* palette) {
+  for (int y = 0; y < h; ++y) {
+    uint32_t* __restrict dr = d + static_cast<size_t>(y) * dPitch;
+    const uint8_t* __restrict sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; ++i) dr[i] = palette[sr[i]];
+  }
+}
+
+VT_ROW_KERNEL void RectAnd32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t mask) {
+  for (int y = 0; y < h; ++y) {
+    uint32_t* __restrict dr = d + static_cast<size_t>(y) * dPitch;
+    const uint32_t* __restrict sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; ++i) dr[i] = sr[i] & mask;
+  }
 }
 
 VT_ROW_KERNEL void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f,

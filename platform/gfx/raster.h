@@ -41,34 +41,52 @@ void RowFill8(uint8_t* d, int n, uint8_t v);
 // channels: d = (c * a + d * (255 - a)) / 255 rounded to nearest, per byte.
 void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a);
 
-// A change of 16-bit pixels (R5G6B5, X1R5G5B5, A1R5G5B5) channel by channel,
-// each channel's new level a function of its old one, as three tables:
-// p becomes hi[(p >> hiShift) & 63] | mid[(p >> 5) & 63] | lo[p & 31]. hi
-// covers red (and the alpha bit above it), mid green, lo blue.
-struct ChannelMap16 {
+// Tables that change 16-bit pixels (R5G6B5, X1R5G5B5, A1R5G5B5) channel by
+// channel, each channel's result a function of its own level: pixel p gives
+// hi[(p >> hiShift) & 63] | mid[(p >> 5) & 63] | lo[p & 31]. hi covers red
+// (and the alpha bit above it), mid green, lo blue. T is the result's type.
+template <typename T>
+struct ChannelTables {
   int hiShift;  // red's shift: 11 or 10
-  uint16_t hi[64];
-  uint16_t mid[64];
-  uint16_t lo[32];
+  T hi[64];
+  T mid[64];
+  T lo[32];
 };
-// The map giving channel c (0 red, 1 green, 2 blue, 3 alpha) of a pixel of
-// `ch` the level newLevel(c, old level); the top bit of a format without
-// alpha comes out 0.
-template <typename F>
-ChannelMap16 MakeChannelMap16(const PixelChannels& ch, F newLevel) {
-  ChannelMap16 m{};
+using ChannelMap16 = ChannelTables<uint16_t>;    // to 16-bit pixels
+using ChannelWiden16 = ChannelTables<uint32_t>;  // to 32-bit pixels
+
+// The tables whose entries hold bits(c, level) for each channel c (0 red, 1
+// green, 2 blue, 3 alpha) of a pixel of `ch` at each level it can have; the
+// alpha channel only when `ch` has one.
+template <typename T, typename F>
+ChannelTables<T> MakeChannelTables(const PixelChannels& ch, F bits) {
+  ChannelTables<T> m{};
   m.hiShift = ch.shiftR;
   for (uint32_t i = 0; i < 64; ++i) {
-    uint32_t hi = static_cast<uint32_t>(newLevel(0, i & ch.maxR)) << ch.shiftR;
-    if (ch.maxA) hi |= static_cast<uint32_t>(newLevel(3, (i >> (ch.shiftA - ch.shiftR)) & ch.maxA)) << ch.shiftA;
-    m.hi[i] = static_cast<uint16_t>(hi);
-    m.mid[i] = static_cast<uint16_t>(static_cast<uint32_t>(newLevel(1, i & ch.maxG)) << ch.shiftG);
-    if (i < 32) m.lo[i] = static_cast<uint16_t>(static_cast<uint32_t>(newLevel(2, i & ch.maxB)) << ch.shiftB);
+    uint32_t hi = bits(0, i & ch.maxR);
+    if (ch.maxA) hi |= bits(3, (i >> (ch.shiftA - ch.shiftR)) & ch.maxA);
+    m.hi[i] = static_cast<T>(hi);
+    m.mid[i] = static_cast<T>(bits(1, i & ch.maxG));
+    if (i < 32) m.lo[i] = static_cast<T>(bits(2, i & ch.maxB));
   }
   return m;
 }
-// d = the map of s; d may be s itself (with the same pitch).
+// The map giving channel c of a pixel of `ch` the level newLevel(c, old
+// level); the top bit of a format without alpha comes out 0.
+template <typename F>
+ChannelMap16 MakeChannelMap16(const PixelChannels& ch, F newLevel) {
+  const int shifts[4] = {ch.shiftR, ch.shiftG, ch.shiftB, ch.shiftA};
+  return MakeChannelTables<uint16_t>(
+      ch, [&](int c, uint32_t level) { return static_cast<uint32_t>(newLevel(c, level)) << shifts[c]; });
+}
+// d = the tables' result of s; d may be s itself (with the same pitch).
 void RectMap16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map);
+void RectWiden16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelWiden16& map);
+
+// d = palette[s], from 8-bit indexes.
+void RectPalette8(uint32_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, const uint32_t* palette);
+// d = s & mask.
+void RectAnd32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t mask);
 
 // Blends the snapshot row s towards a colour into d, channels 0..2 (blue,
 // green, red) only: d = (s * f + c * (256 - f)) >> 8, f in 0..256; byte 3 of

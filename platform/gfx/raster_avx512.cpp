@@ -196,6 +196,55 @@ VT_AVX512 void RectMap16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch,
   }
 }
 
+VT_AVX512 void RectWiden16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,
+                           const ChannelWiden16& map) {
+  // The low and the high halves of the results are looked up apart, in
+  // 16-bit lanes, then interleaved into pixels.
+  alignas(64) uint16_t tables[2][3][64];
+  for (int k = 0; k < 2; ++k) {
+    for (int i = 0; i < 64; ++i) {
+      tables[k][0][i] = static_cast<uint16_t>(map.hi[i] >> (16 * k));
+      tables[k][1][i] = static_cast<uint16_t>(map.mid[i] >> (16 * k));
+      tables[k][2][i] = static_cast<uint16_t>(i < 32 ? map.lo[i] >> (16 * k) : 0);
+    }
+  }
+  __m512i hiA[2], hiB[2], midA[2], midB[2], lo[2];
+  for (int k = 0; k < 2; ++k) {
+    hiA[k] = _mm512_load_si512(tables[k][0]);
+    hiB[k] = _mm512_load_si512(tables[k][0] + 32);
+    midA[k] = _mm512_load_si512(tables[k][1]);
+    midB[k] = _mm512_load_si512(tables[k][1] + 32);
+    lo[k] = _mm512_load_si512(tables[k][2]);
+  }
+  // Word 2j of the first 16 pixels is low half j, word 2j + 1 high half j
+  // (index 32 + j); the second 16 pixels take halves 16..31.
+  alignas(64) uint16_t order[2][32];
+  for (int j = 0; j < 32; ++j) {
+    order[0][j] = static_cast<uint16_t>((j & 1) * 32 + j / 2);
+    order[1][j] = static_cast<uint16_t>((j & 1) * 32 + 16 + j / 2);
+  }
+  const __m512i first = _mm512_load_si512(order[0]), second = _mm512_load_si512(order[1]);
+  const __m128i hiShift = _mm_cvtsi32_si128(map.hiShift);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; i += 32) {
+      const __mmask32 in = First32(w - i);
+      const __m512i v = _mm512_maskz_loadu_epi16(in, sr + i);
+      const __m512i hv = _mm512_srl_epi16(v, hiShift), mv = _mm512_srli_epi16(v, 5);
+      __m512i half[2];
+      for (int k = 0; k < 2; ++k) {
+        half[k] = _mm512_ternarylogic_epi32(_mm512_permutex2var_epi16(hiA[k], hv, hiB[k]),
+                                            _mm512_permutex2var_epi16(midA[k], mv, midB[k]),
+                                            _mm512_permutexvar_epi16(v, lo[k]), 0xFE);
+      }
+      _mm512_mask_storeu_epi32(dr + i, static_cast<__mmask16>(in), _mm512_permutex2var_epi16(half[0], first, half[1]));
+      _mm512_mask_storeu_epi32(dr + i + 16, static_cast<__mmask16>(in >> 16),
+                               _mm512_permutex2var_epi16(half[0], second, half[1]));
+    }
+  }
+}
+
 }  // namespace avx512
 
 #else

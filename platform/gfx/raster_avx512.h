@@ -26,5 +26,6 @@ void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint
 void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f, uint32_t r,
                        uint32_t g, uint32_t b);
 void RectMap16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map);
+void RectWiden16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelWiden16& map);
 
 }  // namespace avx512

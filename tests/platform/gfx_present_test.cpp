@@ -9,11 +9,13 @@
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "platform/core/host.h"
 #include "platform/gfx/d3d.h"
 #include "platform/gfx/ddraw.h"
 #include "platform/gfx/presenter.h"
+#include "platform/gfx/raster.h"
 #include "platform/window/main_window.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
@@ -89,6 +91,38 @@ TEST(Presenter, KeepsTheNewestFrameConvertedFromEveryFormat) {
   ASSERT_TRUE(PresenterLastFrame(out, w, h));
   EXPECT_EQ(out[0], 0x0A0B0Cu);
   PresenterResetForTests();
+}
+
+TEST(Presenter, ConvertsEverySixteenBitValueAndEveryIndexWithAnyRowPitch) {
+  // All 65536 values as a 256 x 256 frame (their bytes as 8-bit indexes),
+  // into rows of 300 pixels: the widening of pixel.h, nothing written past
+  // the row; the same for the plain loops and the wide builds.
+  std::vector<uint16_t> all(65536);
+  for (uint32_t p = 0; p < 65536; ++p) all[p] = static_cast<uint16_t>(p);
+  uint32_t palette[256];
+  for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | i * 0x010203u;
+  for (bool wide : {false, true}) {
+    RasterSetWideKernels(wide);
+    for (PixelFormat f : {PixelFormat::R5G6B5, PixelFormat::X1R5G5B5, PixelFormat::A1R5G5B5, PixelFormat::P8}) {
+      std::vector<uint32_t> out(300 * 256, 0xDEADBEEFu);
+      const bool p8 = f == PixelFormat::P8;
+      PresenterConvert(all.data(), p8 ? 256 : 512, 256, 256, f, palette, out.data(), 300);
+      for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 300; ++x) {
+          const uint32_t got = out[y * 300 + x];
+          if (x >= 256) {
+            ASSERT_EQ(got, 0xDEADBEEFu) << PixelFormatName(f) << " past row " << y;
+            continue;
+          }
+          const uint32_t i = static_cast<uint32_t>(y * 256 + x);
+          const uint32_t want = p8 ? palette[reinterpret_cast<const uint8_t*>(all.data())[i]] & 0xFFFFFFu
+                                   : UnpackToArgb(f, i) & 0xFFFFFFu;
+          ASSERT_EQ(got, want) << PixelFormatName(f) << " pixel " << i << (wide ? " wide" : " plain");
+        }
+      }
+    }
+  }
+  RasterSetWideKernels(true);
 }
 
 TEST(Presenter, WritesTheListedFramesAsPngFiles) {

@@ -138,6 +138,30 @@ TEST_F(WideKernels, ChannelMapsMatchThePlainLoops) {
   }
 }
 
+TEST_F(WideKernels, WideningTablesMatchThePlainLoops) {
+  std::mt19937 rng(11);
+  for (int hiShift : {10, 11}) {
+    ChannelWiden16 m{};
+    m.hiShift = hiShift;
+    for (uint32_t& v : m.hi) v = rng();
+    for (uint32_t& v : m.mid) v = rng();
+    for (uint32_t& v : m.lo) v = rng();
+    // Each case's pixels are 16-bit; the results 32-bit.
+    std::mt19937 px(2);
+    for (int w : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 100}) {
+      const int pitch = w + 3, h = 3;
+      std::vector<uint16_t> s(static_cast<size_t>(pitch) * h);
+      for (uint16_t& v : s) v = static_cast<uint16_t>(px());
+      std::vector<uint32_t> plain(static_cast<size_t>(pitch) * h, 0x5A5A5A5Au), wide = plain;
+      RasterSetWideKernels(false);
+      RectWiden16(plain.data() + 1, pitch, s.data(), pitch, w, h - 1, m);
+      RasterSetWideKernels(true);
+      RectWiden16(wide.data() + 1, pitch, s.data(), pitch, w, h - 1, m);
+      ASSERT_EQ(wide, plain) << "width " << w << " shift " << hiShift;
+    }
+  }
+}
+
 TEST(ChannelMaps, EveryPixelOfEachLayoutTakesEachChannelFromItsOwnLevel) {
   // A level function that tells the channels apart; the top bit of R5G6B5 is
   // red's and of X1R5G5B5 nobody's.
