@@ -44,12 +44,27 @@ VT_AVX512 void KeyedRow8(uint8_t* d, const uint8_t* s, int n, __m512i key) {
   }
 }
 
+// A sprite's rows lie a screen row apart, too far for the processor to guess
+// the next: ask for every row's first and last line at once, so that rows
+// missing in the cache arrive together. It pays for 32-bit screens, whose
+// back buffer does not stay in the cache beside the other frame-sized
+// buffers; 8- and 16-bit rows are found there.
+VT_AVX512 void PrefetchRows(const uint32_t* d, int dPitch, int w, int h) {
+  if (w <= 0) return;
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* row = d + static_cast<size_t>(y) * dPitch;
+    _mm_prefetch(reinterpret_cast<const char*>(row), _MM_HINT_ET0);
+    _mm_prefetch(reinterpret_cast<const char*>(row + w - 1), _MM_HINT_ET0);
+  }
+}
+
 }  // namespace
 
 namespace avx512 {
 
 VT_AVX512 void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key,
                                uint32_t mask) {
+  PrefetchRows(d, dPitch, w, h);
   const __m512i k = _mm512_set1_epi32(static_cast<int>(key)), m = _mm512_set1_epi32(static_cast<int>(mask));
   for (int y = 0; y < h; ++y) KeyedRow32(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, k, m);
 }
@@ -116,6 +131,8 @@ VT_AVX512 void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t 
   }
 }
 
+constexpr int kAhead = 1024;  // pixels
+
 VT_AVX512 void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f,
                                  uint32_t r, uint32_t g, uint32_t b) {
   // Bytes in 16-bit lanes as above: s * f + c * (256 - f) <= 255 * 256. Byte
@@ -141,6 +158,10 @@ VT_AVX512 void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int
     uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
     for (int i = 0; i < w; i += 16) {
+      // Two streams of a whole screen each do not stay in the caches: ask
+      // for both well ahead (a prefetch past the end is harmless).
+      _mm_prefetch(reinterpret_cast<const char*>(sr + i + kAhead), _MM_HINT_T0);
+      _mm_prefetch(reinterpret_cast<const char*>(dr + i + kAhead), _MM_HINT_ET0);
       const __mmask16 in = First16(w - i);
       const __m512i v = _mm512_maskz_loadu_epi32(in, sr + i);
       const __m512i l =
