@@ -103,30 +103,56 @@ VT_AVX512 void RectCopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int s
   }
 }
 
-VT_AVX512 void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a) {
-  // Each 16-bit lane holds one byte: the low bytes (blue, red) and, left in
-  // place, the high bytes (green, alpha) of the pixels in turn. x = d * (255
-  // - a) + c * a + 128 <= 65153, and x - 128 divided by 255 and rounded is
-  // (x + (x >> 8)) >> 8, which is (x * 257) >> 16.
-  const __m512i ia = _mm512_set1_epi16(static_cast<short>(255 - a));
-  const __m512i iaHigh = _mm512_set1_epi16(static_cast<short>((255 - a) << 8));
+namespace {
+
+// The constants of one blend of a colour with alpha a.
+struct BlendConstants {
+  __m512i ia, iaHigh, addLow, addHigh, low, high, m257;
+};
+
+VT_AVX512 BlendConstants MakeBlendConstants(uint32_t argb, uint32_t a) {
+  BlendConstants k;
+  k.ia = _mm512_set1_epi16(static_cast<short>(255 - a));
+  k.iaHigh = _mm512_set1_epi16(static_cast<short>((255 - a) << 8));
   uint32_t add[4];
-  for (int k = 0; k < 4; ++k) add[k] = ((argb >> (8 * k)) & 0xFF) * a + 128;
-  const __m512i addLow = _mm512_set1_epi32(static_cast<int>(add[2] << 16 | add[0]));
-  const __m512i addHigh = _mm512_set1_epi32(static_cast<int>(add[3] << 16 | add[1]));
-  const __m512i low = _mm512_set1_epi16(0xFF), high = _mm512_set1_epi16(static_cast<short>(0xFF00));
-  const __m512i m257 = _mm512_set1_epi16(257);
+  for (int c = 0; c < 4; ++c) add[c] = ((argb >> (8 * c)) & 0xFF) * a + 128;
+  k.addLow = _mm512_set1_epi32(static_cast<int>(add[2] << 16 | add[0]));
+  k.addHigh = _mm512_set1_epi32(static_cast<int>(add[3] << 16 | add[1]));
+  k.low = _mm512_set1_epi16(0xFF);
+  k.high = _mm512_set1_epi16(static_cast<short>(0xFF00));
+  k.m257 = _mm512_set1_epi16(257);
+  return k;
+}
+
+// Each 16-bit lane holds one byte: the low bytes (blue, red) and, left in
+// place, the high bytes (green, alpha) of the pixels in turn. x = d * (255 -
+// a) + c * a + 128 <= 65153, and x - 128 divided by 255 and rounded is (x +
+// (x >> 8)) >> 8, which is (x * 257) >> 16.
+VT_AVX512 inline __m512i Blend16Pixels(const BlendConstants& k, __m512i v) {
+  const __m512i xl = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(v, k.low), k.ia), k.addLow);
+  // (d << 8) * ((255 - a) << 8) >> 16 is d * (255 - a).
+  const __m512i xh = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_and_si512(v, k.high), k.iaHigh), k.addHigh);
+  const __m512i l = _mm512_mulhi_epu16(xl, k.m257);
+  const __m512i h = _mm512_add_epi16(xh, _mm512_srli_epi16(xh, 8));  // the result in the high byte
+  return _mm512_ternarylogic_epi32(l, h, k.high, 0xF8);               // l | (h & high)
+}
+
+}  // namespace
+
+VT_AVX512 void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a) {
+  const BlendConstants k = MakeBlendConstants(argb, a);
   for (int y = 0; y < h; ++y) {
     uint32_t* row = d + static_cast<size_t>(y) * dPitch;
-    for (int i = 0; i < w; i += 16) {
+    int i = 0;
+    // Two registers a step keep the multipliers busy; the rest one at a time.
+    for (; i + 32 <= w; i += 32) {
+      const __m512i v0 = _mm512_loadu_si512(row + i), v1 = _mm512_loadu_si512(row + i + 16);
+      _mm512_storeu_si512(row + i, Blend16Pixels(k, v0));
+      _mm512_storeu_si512(row + i + 16, Blend16Pixels(k, v1));
+    }
+    for (; i < w; i += 16) {
       const __mmask16 in = First16(w - i);
-      const __m512i v = _mm512_maskz_loadu_epi32(in, row + i);
-      const __m512i xl = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(v, low), ia), addLow);
-      // (d << 8) * ((255 - a) << 8) >> 16 is d * (255 - a).
-      const __m512i xh = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_and_si512(v, high), iaHigh), addHigh);
-      const __m512i l = _mm512_mulhi_epu16(xl, m257);
-      const __m512i hb = _mm512_add_epi16(xh, _mm512_srli_epi16(xh, 8));  // the result in the high byte
-      _mm512_mask_storeu_epi32(row + i, in, _mm512_ternarylogic_epi32(l, hb, high, 0xF8));  // l | (hb & high)
+      _mm512_mask_storeu_epi32(row + i, in, Blend16Pixels(k, _mm512_maskz_loadu_epi32(in, row + i)));
     }
   }
 }
