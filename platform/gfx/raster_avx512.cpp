@@ -200,26 +200,37 @@ VT_AVX512 void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int
 
 namespace {
 
-// A table of 64 whose upper half repeats the lower needs one register and
-// the cheaper lookup.
+// Three channel tables of 16-bit entries in registers (ChannelTables).
+struct Tables16 {
+  __m512i hiA, hiB, midA, midB, lo;
+  __m128i hiShift;
+};
+
+VT_AVX512 Tables16 LoadTables16(const uint16_t* hi, const uint16_t* mid, const uint16_t* lo, int hiShift) {
+  return Tables16{_mm512_loadu_si512(hi), _mm512_loadu_si512(hi + 32), _mm512_loadu_si512(mid),
+                  _mm512_loadu_si512(mid + 32), _mm512_loadu_si512(lo), _mm_cvtsi32_si128(hiShift)};
+}
+
+// The tables' result for 32 pixels. The lookups read the low 6 (two
+// registers) or 5 bits of each index; a table of 64 whose upper half
+// repeats the lower takes the cheaper lookup of one register.
+template <bool HiWide, bool MidWide>
+VT_AVX512 inline __m512i Lookup(const Tables16& t, __m512i v) {
+  const __m512i hv = _mm512_srl_epi16(v, t.hiShift), mv = _mm512_srli_epi16(v, 5);
+  const __m512i a = HiWide ? _mm512_permutex2var_epi16(t.hiA, hv, t.hiB) : _mm512_permutexvar_epi16(hv, t.hiA);
+  const __m512i b = MidWide ? _mm512_permutex2var_epi16(t.midA, mv, t.midB) : _mm512_permutexvar_epi16(mv, t.midA);
+  return _mm512_ternarylogic_epi32(a, b, _mm512_permutexvar_epi16(v, t.lo), 0xFE);
+}
+
 template <bool HiWide, bool MidWide>
 VT_AVX512 void Map16Rect(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map) {
-  const __m512i hiA = _mm512_loadu_si512(map.hi), hiB = _mm512_loadu_si512(map.hi + 32);
-  const __m512i midA = _mm512_loadu_si512(map.mid), midB = _mm512_loadu_si512(map.mid + 32);
-  const __m512i lo = _mm512_loadu_si512(map.lo);
-  const __m128i hiShift = _mm_cvtsi32_si128(map.hiShift);
+  const Tables16 t = LoadTables16(map.hi, map.mid, map.lo, map.hiShift);
   for (int y = 0; y < h; ++y) {
     uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
     for (int i = 0; i < w; i += 32) {
       const __mmask32 in = First32(w - i);
-      const __m512i v = _mm512_maskz_loadu_epi16(in, sr + i);
-      // The lookups read the low 6 (two registers) or 5 bits of each index.
-      const __m512i hv = _mm512_srl_epi16(v, hiShift), mv = _mm512_srli_epi16(v, 5);
-      const __m512i a = HiWide ? _mm512_permutex2var_epi16(hiA, hv, hiB) : _mm512_permutexvar_epi16(hv, hiA);
-      const __m512i b = MidWide ? _mm512_permutex2var_epi16(midA, mv, midB) : _mm512_permutexvar_epi16(mv, midA);
-      const __m512i c = _mm512_permutexvar_epi16(v, lo);
-      _mm512_mask_storeu_epi16(dr + i, in, _mm512_ternarylogic_epi32(a, b, c, 0xFE));
+      _mm512_mask_storeu_epi16(dr + i, in, Lookup<HiWide, MidWide>(t, _mm512_maskz_loadu_epi16(in, sr + i)));
     }
   }
 }
@@ -247,7 +258,7 @@ VT_AVX512 void RectWiden16(uint32_t* d, int dPitch, const uint16_t* s, int sPitc
                            const ChannelWiden16& map) {
   // The low and the high halves of the results are looked up apart, in
   // 16-bit lanes, then interleaved into pixels.
-  alignas(64) uint16_t tables[2][3][64];
+  uint16_t tables[2][3][64];
   for (int k = 0; k < 2; ++k) {
     for (int i = 0; i < 64; ++i) {
       tables[k][0][i] = static_cast<uint16_t>(map.hi[i] >> (16 * k));
@@ -255,39 +266,25 @@ VT_AVX512 void RectWiden16(uint32_t* d, int dPitch, const uint16_t* s, int sPitc
       tables[k][2][i] = static_cast<uint16_t>(i < 32 ? map.lo[i] >> (16 * k) : 0);
     }
   }
-  __m512i hiA[2], hiB[2], midA[2], midB[2], lo[2];
-  for (int k = 0; k < 2; ++k) {
-    hiA[k] = _mm512_load_si512(tables[k][0]);
-    hiB[k] = _mm512_load_si512(tables[k][0] + 32);
-    midA[k] = _mm512_load_si512(tables[k][1]);
-    midB[k] = _mm512_load_si512(tables[k][1] + 32);
-    lo[k] = _mm512_load_si512(tables[k][2]);
-  }
+  const Tables16 low = LoadTables16(tables[0][0], tables[0][1], tables[0][2], map.hiShift);
+  const Tables16 high = LoadTables16(tables[1][0], tables[1][1], tables[1][2], map.hiShift);
   // Word 2j of the first 16 pixels is low half j, word 2j + 1 high half j
   // (index 32 + j); the second 16 pixels take halves 16..31.
-  alignas(64) uint16_t order[2][32];
+  uint16_t order[2][32];
   for (int j = 0; j < 32; ++j) {
     order[0][j] = static_cast<uint16_t>((j & 1) * 32 + j / 2);
     order[1][j] = static_cast<uint16_t>((j & 1) * 32 + 16 + j / 2);
   }
-  const __m512i first = _mm512_load_si512(order[0]), second = _mm512_load_si512(order[1]);
-  const __m128i hiShift = _mm_cvtsi32_si128(map.hiShift);
+  const __m512i first = _mm512_loadu_si512(order[0]), second = _mm512_loadu_si512(order[1]);
   for (int y = 0; y < h; ++y) {
     uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
     for (int i = 0; i < w; i += 32) {
       const __mmask32 in = First32(w - i);
       const __m512i v = _mm512_maskz_loadu_epi16(in, sr + i);
-      const __m512i hv = _mm512_srl_epi16(v, hiShift), mv = _mm512_srli_epi16(v, 5);
-      __m512i half[2];
-      for (int k = 0; k < 2; ++k) {
-        half[k] = _mm512_ternarylogic_epi32(_mm512_permutex2var_epi16(hiA[k], hv, hiB[k]),
-                                            _mm512_permutex2var_epi16(midA[k], mv, midB[k]),
-                                            _mm512_permutexvar_epi16(v, lo[k]), 0xFE);
-      }
-      _mm512_mask_storeu_epi32(dr + i, static_cast<__mmask16>(in), _mm512_permutex2var_epi16(half[0], first, half[1]));
-      _mm512_mask_storeu_epi32(dr + i + 16, static_cast<__mmask16>(in >> 16),
-                               _mm512_permutex2var_epi16(half[0], second, half[1]));
+      const __m512i l = Lookup<true, true>(low, v), hv = Lookup<true, true>(high, v);
+      _mm512_mask_storeu_epi32(dr + i, static_cast<__mmask16>(in), _mm512_permutex2var_epi16(l, first, hv));
+      _mm512_mask_storeu_epi32(dr + i + 16, static_cast<__mmask16>(in >> 16), _mm512_permutex2var_epi16(l, second, hv));
     }
   }
 }
