@@ -98,14 +98,12 @@ VT_ROW_KERNEL void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, i
 }
 
 VT_ROW_KERNEL void RectCopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key) {
-  if (Wide()) return avx512::RectCopyKeyed16(d, dPitch, s, sPitch, w, h, key);
   for (int y = 0; y < h; ++y) {
     KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFFFu);
   }
 }
 
 VT_ROW_KERNEL void RectCopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key) {
-  if (Wide()) return avx512::RectCopyKeyed8(d, dPitch, s, sPitch, w, h, key);
   for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFu);
 }
 
@@ -115,12 +113,10 @@ VT_ROW_KERNEL void RowCopyKeyed32(uint32_t* d, const uint32_t* s, int n, uint32_
 }
 
 VT_ROW_KERNEL void RowCopyKeyed16(uint16_t* d, const uint16_t* s, int n, uint16_t key) {
-  if (Wide()) return avx512::RectCopyKeyed16(d, 0, s, 0, n, 1, key);
   KeyedRow(d, s, n, key, 0xFFFFu);
 }
 
 VT_ROW_KERNEL void RowCopyKeyed8(uint8_t* d, const uint8_t* s, int n, uint8_t key) {
-  if (Wide()) return avx512::RectCopyKeyed8(d, 0, s, 0, n, 1, key);
   KeyedRow(d, s, n, key, 0xFFu);
 }
 

@@ -28,22 +28,6 @@ VT_AVX512 void KeyedRow32(uint32_t* d, const uint32_t* s, int n, __m512i key, __
   }
 }
 
-VT_AVX512 void KeyedRow16(uint16_t* d, const uint16_t* s, int n, __m512i key) {
-  for (int i = 0; i < n; i += 32) {
-    const __mmask32 in = First32(n - i);
-    const __m512i v = _mm512_maskz_loadu_epi16(in, s + i);
-    _mm512_mask_storeu_epi16(d + i, _mm512_mask_cmpneq_epi16_mask(in, v, key), v);
-  }
-}
-
-VT_AVX512 void KeyedRow8(uint8_t* d, const uint8_t* s, int n, __m512i key) {
-  for (int i = 0; i < n; i += 64) {
-    const __mmask64 in = First64(n - i);
-    const __m512i v = _mm512_maskz_loadu_epi8(in, s + i);
-    _mm512_mask_storeu_epi8(d + i, _mm512_mask_cmpneq_epi8_mask(in, v, key), v);
-  }
-}
-
 // A sprite's rows lie a screen row apart, too far for the processor to guess
 // the next: ask for every row's first and last line at once, so that rows
 // missing in the cache arrive together. It pays for 32-bit screens, whose
@@ -67,16 +51,6 @@ VT_AVX512 void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int s
   PrefetchRows(d, dPitch, w, h);
   const __m512i k = _mm512_set1_epi32(static_cast<int>(key)), m = _mm512_set1_epi32(static_cast<int>(mask));
   for (int y = 0; y < h; ++y) KeyedRow32(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, k, m);
-}
-
-VT_AVX512 void RectCopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key) {
-  const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
-  for (int y = 0; y < h; ++y) KeyedRow16(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, k);
-}
-
-VT_AVX512 void RectCopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key) {
-  const __m512i k = _mm512_set1_epi8(static_cast<char>(key));
-  for (int y = 0; y < h; ++y) KeyedRow8(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, k);
 }
 
 VT_AVX512 void RectCopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,

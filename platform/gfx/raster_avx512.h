@@ -1,11 +1,12 @@
 #pragma once
 // 512-bit builds of the row kernels of raster.h, for processors with AVX-512
 // F and BW, written with the processor's own operations where the plain loops
-// leave the vectoriser idle: masked stores for keyed copies (the destination
-// is never read), 16-bit lanes for byte blends, and in-register table lookups
-// for 16-bit channel maps. Each has the contract of its namesake in raster.h
-// and gives the same pixels; raster.cpp calls them only when
-// Avx512Available().
+// leave the vectoriser idle or the caches wait: 16-bit lanes for byte blends,
+// in-register table lookups for 16-bit channel maps and conversions, and
+// prefetches for the streams that do not stay in the caches. Each has the
+// contract of its namesake in raster.h and gives the same pixels; raster.cpp
+// calls them only when Avx512Available(). The other kernels' plain loops are
+// as fast as anything written by hand.
 #include <cstdint>
 
 #include "platform/gfx/raster.h"
@@ -17,8 +18,6 @@ namespace avx512 {
 
 void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key,
                      uint32_t mask);
-void RectCopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key);
-void RectCopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key);
 // With `green6` (the R5G6B5 green field of each 5-bit green level) the
 // texels are converted to R5G6B5; null copies them unchanged.
 void RectCopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const uint16_t* green6);

@@ -70,20 +70,8 @@ TEST_F(WideKernels, KeyedCopiesMatchThePlainLoops) {
                                [](uint32_t* d, const uint32_t* s, int w, int h, int p) {
                                  RectCopyKeyed32(d, p, s, p, w, h, 0, 0xFF000000u);
                                });
-  ExpectSameBothWays<uint16_t>("keyed 16", {0xF81F, 0xF81E, 0x0000}, [](uint16_t* d, const uint16_t* s, int w, int h, int p) {
-    RectCopyKeyed16(d, p, s, p, w, h, 0xF81F);
-  });
-  ExpectSameBothWays<uint8_t>("keyed 8", {0, 1, 255}, [](uint8_t* d, const uint8_t* s, int w, int h, int p) {
-    RectCopyKeyed8(d, p, s, p, w, h, 0);
-  });
   ExpectSameBothWays<uint32_t>("keyed 32 row", {0x00FF00FFu, 0x00123456u}, [](uint32_t* d, const uint32_t* s, int w, int, int) {
     RowCopyKeyed32(d, s, w, 0xFF00FFu, 0xFFFFFFu);
-  });
-  ExpectSameBothWays<uint16_t>("keyed 16 row", {0x7C1F, 0x1234}, [](uint16_t* d, const uint16_t* s, int w, int, int) {
-    RowCopyKeyed16(d, s, w, 0x7C1F);
-  });
-  ExpectSameBothWays<uint8_t>("keyed 8 row", {9, 10}, [](uint8_t* d, const uint8_t* s, int w, int, int) {
-    RowCopyKeyed8(d, s, w, 9);
   });
 }
 
