@@ -88,7 +88,7 @@ void RectPalette8(uint32_t* d, int dPitch, const uint8_t* s, int sPitch, int w, 
 // d = s & mask.
 void RectAnd32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t mask);
 
-// Blends the snapshot row s towards a colour into d, channels 0..2 (blue,
+// Blends the snapshot s towards a colour into d, channels 0..2 (blue,
 // green, red) only: d = (s * f + c * (256 - f)) >> 8, f in 0..256; byte 3 of
 // d is left as it is.
 void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f, uint32_t r,
