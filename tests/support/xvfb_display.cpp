@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdio.h>
 #include <time.h>
 
 namespace {
@@ -29,10 +30,19 @@ void HoldXLibraries() {
   (void)held;
 }
 
+// The test's own X clients look at windows that the code under test may
+// destroy at any moment; Xlib's default handler would end the whole test
+// program on the resulting BadWindow.
+int NoteXError(Display*, XErrorEvent* e) {
+  fprintf(stderr, "X error %d on request %d ignored\n", e->error_code, e->request_code);
+  return 0;
+}
+
 }  // namespace
 
 XvfbDisplay::XvfbDisplay() {
   HoldXLibraries();
+  XSetErrorHandler(NoteXError);
   int fds[2];
   if (pipe(fds) != 0) return;
   pid_t pid = fork();
