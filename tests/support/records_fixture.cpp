@@ -2,6 +2,7 @@
 
 #include "data/system_data.h"
 #include "platform/core/path.h"
+#include "tests/support/fixture_game.h"
 
 namespace {
 
@@ -72,15 +73,7 @@ RecordsFixture::RecordsFixture() {
 
 RecordsFixture::~RecordsFixture() {
   BindPartyStore(nullptr, nullptr);
-  g_FriendTable.clear();
-  g_ClassTable.clear();
-  g_SkillTable.clear();
-  g_ItemTable.clear();
-  g_LandTable.clear();
-  g_SystemData.m_Element.clear();
-  g_SystemData.m_SkillCategory.clear();
-  g_SystemData.m_ItemCategory.clear();
-  g_SystemData.Init();
+  ClearFixtureDatabases();
 }
 
 FriendData PlainFriend() {
