@@ -47,3 +47,25 @@ TEST(Random, ClassicGeneratorSequence) {
     ASSERT_LE(r, GAME_RAND_MAX);
   }
 }
+
+TEST(Random, QueueGivesItsValuesThenReportsLeftoversAndDryDraws) {
+  GameSRand(1);
+  GameRandQueue({5, 70000, -3});
+  EXPECT_EQ(GameRand(), 5);
+  EXPECT_EQ(GameRand(), 70000);
+  EXPECT_EQ(GameRandDrawCount(), 2);
+  EXPECT_FALSE(GameRandQueueEnd()) << "one value was left over";
+  // Back on the generator, which the queue did not advance.
+  EXPECT_EQ(GameRand(), 41);
+
+  GameRandQueue({7});
+  EXPECT_EQ(GameRand(), 7);
+  EXPECT_EQ(GameRand(), 18467) << "a dry queue falls back to the generator";
+  EXPECT_FALSE(GameRandQueueEnd()) << "the queue ran dry";
+
+  GameRandQueue({1, 2});
+  GameRand();
+  GameRand();
+  EXPECT_TRUE(GameRandQueueEnd());
+  EXPECT_FALSE(GameRandQueueEnd()) << "no queue is running";
+}
