@@ -43,10 +43,11 @@ bool Thread::Start(Routine routine) {
   return true;
 }
 
-void Thread::PostMsg(int kind, int param1, int param2) {
+void Thread::PostMsg(int kind, int param1, int param2, const std::string& text) {
+  ThreadMsg msg{kind, param1, param2, text};
   {
     std::lock_guard<std::mutex> hold(m_Lock);
-    m_MsgList.push_back(ThreadMsg{kind, param1, param2});
+    m_MsgList.push_back(std::move(msg));
   }
   m_Wake.notify_all();
 }
@@ -54,7 +55,7 @@ void Thread::PostMsg(int kind, int param1, int param2) {
 bool Thread::TakeMsg(ThreadMsg& out) {
   std::lock_guard<std::mutex> hold(m_Lock);
   if (m_MsgList.empty()) return false;
-  out = m_MsgList.front();
+  out = std::move(m_MsgList.front());
   m_MsgList.pop_front();
   return true;
 }

@@ -14,12 +14,13 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/core/types.h"
 
 enum THREADMSG {
-  THREADMSG_STAGEBGM = 0,  // select the stage music and send WM_GAME_BGM (0, 2)
+  THREADMSG_STAGEBGM = 0,  // select the stage music m_strText and send WM_GAME_BGM (0, 2)
   THREADMSG_SE = 1,        // play system sound effect m_nParam1
 };
 
@@ -27,6 +28,9 @@ struct ThreadMsg {
   int m_nKind;
   int m_nParam1;
   int m_nParam2;
+  // A copy taken when the request was posted: the poster may change its own
+  // text again before the owner serves the request.
+  std::string m_strText;
 };
 
 class Thread {
@@ -38,8 +42,9 @@ class Thread {
   // the previous thread's handle has not been closed, or when Exit has closed
   // this Thread (once shut-down has begun no page can start).
   bool Start(Routine routine);
-  // The thread that runs in it: appends a request and wakes the owner.
-  void PostMsg(int kind, int param1, int param2);
+  // The thread that runs in it: appends a request and wakes the owner. The
+  // request keeps its own copy of `text`.
+  void PostMsg(int kind, int param1, int param2, const std::string& text = std::string());
   // Owner: takes the oldest request; false when there is none. Serve it after
   // this returns (serving may send to the main window).
   bool TakeMsg(ThreadMsg& out);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -137,14 +138,18 @@ TEST_F(WorkerThreads, RequestsComeOutOldestFirstAndStartEmptiesTheList) {
   Thread t;
   ThreadMsg m{};
   EXPECT_FALSE(t.TakeMsg(m));
+  std::string name = "bgm\\Field.mid";
   t.PostMsg(THREADMSG_SE, 3, 0);
-  t.PostMsg(THREADMSG_STAGEBGM, 0, 0);
+  t.PostMsg(THREADMSG_STAGEBGM, 0, 0, name);
   t.PostMsg(THREADMSG_SE, 5, 7);
+  name = "bgm\\Boss.mid";  // the poster's next change does not reach the request
   ASSERT_TRUE(t.TakeMsg(m));
   EXPECT_EQ(m.m_nKind, THREADMSG_SE);
   EXPECT_EQ(m.m_nParam1, 3);
+  EXPECT_EQ(m.m_strText, "");
   ASSERT_TRUE(t.TakeMsg(m));
   EXPECT_EQ(m.m_nKind, THREADMSG_STAGEBGM);
+  EXPECT_EQ(m.m_strText, "bgm\\Field.mid");
   ASSERT_TRUE(t.Start(PumpEvery<1>));
   EXPECT_FALSE(t.TakeMsg(m));
   EXPECT_FALSE(t.Start(PumpEvery<1>));  // one system thread at a time
