@@ -28,11 +28,11 @@ void Thread::Run(Routine routine) {
 
 bool Thread::Start(Routine routine) {
   std::lock_guard<std::mutex> hold(m_Lock);
-  if (m_bClosed || m_hThread.joinable()) return false;
+  if (m_bClosed || m_hThread.Joinable()) return false;
   m_MsgList.clear();
   m_bRunning = true;
   m_bHeld = false;
-  std::thread th;
+  SystemThread th;
   DWORD id = 0;
   if (!StartThreadWithQueue(th, id, [this, routine] { Run(routine); })) {
     m_bRunning = false;
@@ -79,17 +79,17 @@ bool Thread::HasEnded() {
 }
 
 void Thread::CloseHandle() {
-  std::thread handle;
+  SystemThread handle;
   {
     std::lock_guard<std::mutex> hold(m_Lock);
     handle = std::move(m_hThread);
   }
-  if (handle.joinable()) handle.join();
+  if (handle.Joinable()) handle.Join();
 }
 
 bool Thread::HasHandle() {
   std::lock_guard<std::mutex> hold(m_Lock);
-  return m_hThread.joinable();
+  return m_hThread.Joinable();
 }
 
 bool Thread::IsClosed() {
@@ -156,12 +156,12 @@ bool Thread::Resume() {
 }
 
 void Thread::Exit() {
-  std::thread handle;
+  SystemThread handle;
   DWORD id;
   {
     std::lock_guard<std::mutex> hold(m_Lock);
     m_bClosed = true;
-    if (!m_hThread.joinable()) return;
+    if (!m_hThread.Joinable()) return;
     handle = std::move(m_hThread);
     id = m_dwThreadId;
     m_dwHolder = GetCurrentThreadId();
@@ -178,7 +178,7 @@ void Thread::Exit() {
   ECLog("Exit C");
   WaitServingSent([this] { return HasEnded(); });
   ECLog("Exit D");
-  handle.join();
+  handle.Join();
   ECLog("Exit E");
 }
 

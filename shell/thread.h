@@ -15,8 +15,8 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/core/thread.h"
 #include "platform/core/types.h"
 
 enum THREADMSG {
@@ -83,7 +83,7 @@ class Thread {
   friend void WorkerHoldPoint();
 
   DWORD m_dwThreadId = 0;
-  std::thread m_hThread;
+  SystemThread m_hThread;
   std::deque<ThreadMsg> m_MsgList;
   std::mutex m_Lock;
 

@@ -229,9 +229,9 @@ void MidiFeedThread(MidiStream* stream) {
 
 void MidiStream::Close() {
   if (!HasImage()) return;
-  if (m_hThread.joinable()) {
+  if (m_hThread.Joinable()) {
     PostThreadMessage(m_dwThreadId.load(), WM_QUIT, 0, 0);
-    m_hThread.join();
+    m_hThread.Join();
   }
   if (m_hStream) {
     MMRESULT r = midiOutReset(m_hStream);

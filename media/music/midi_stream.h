@@ -20,10 +20,10 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/audio/midi_device.h"
+#include "platform/core/thread.h"
 #include "platform/core/types.h"
 
 // Variable-length quantities of at most 4 bytes, 7 bits each, most significant
@@ -110,7 +110,7 @@ class MidiStream {
   Buffer m_Headers[kBufferCount];
   int m_nPos = 0;
   int m_nState = 0;
-  std::thread m_hThread;
+  SystemThread m_hThread;
   std::atomic<DWORD> m_dwThreadId{0};
 
   std::mutex m_Lock;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/host.h"
+#include "platform/core/thread.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ SDL_AudioDeviceID g_device = 0;
 SDL_AudioFormat g_deviceFormat = 0;
 std::vector<float> g_deviceScratch;  // SDL's audio thread only
 
-std::thread g_nullThread;
+SystemThread g_nullThread;
 std::mutex g_nullLock;
 std::condition_variable g_nullWake;
 bool g_nullStop = false;
@@ -148,7 +149,8 @@ MixerMode MixerOpen(MixerMode wanted, int sampleRate) {
     SDL_PauseAudioDevice(g_device, 0);
   } else if (mode == MixerMode::Null) {
     g_nullStop = false;
-    g_nullThread = std::thread(NullThreadMain, g_rate.load());
+    int rate = g_rate.load();
+    g_nullThread.Start([rate] { NullThreadMain(rate); });
   }
   return mode;
 }
@@ -169,7 +171,7 @@ void MixerClose() {
       g_nullStop = true;
     }
     g_nullWake.notify_all();
-    g_nullThread.join();
+    g_nullThread.Join();
   }
   std::lock_guard<std::mutex> lk(g_renderLock);
   g_sources.clear();

@@ -6,7 +6,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -465,7 +464,7 @@ void WakeMainThread() {
   if (main) WakeThread(main);
 }
 
-bool StartThreadWithQueue(std::thread& out, DWORD& id, std::function<void()> body) {
+bool StartThreadWithQueue(SystemThread& out, DWORD& id, std::function<void()> body) {
   Core& c = C();
   auto q = std::make_shared<ThreadQueue>();
   q->id = NewThreadId();
@@ -474,19 +473,17 @@ bool StartThreadWithQueue(std::thread& out, DWORD& id, std::function<void()> bod
     c.queues[q->id] = q;
   }
   id = q->id;
-  try {
-    out = std::thread([q, body = std::move(body)] {
-      t_threadId = q->id;
-      t_queue.queue = q;
-      body();
-    });
-  } catch (const std::system_error&) {
+  bool started = out.Start([q, body = std::move(body)] {
+    t_threadId = q->id;
+    t_queue.queue = q;
+    body();
+  });
+  if (!started) {
     std::lock_guard<std::mutex> hold(c.lock);
     ReleaseQueueLocked(c, q);
     id = 0;
-    return false;
   }
-  return true;
+  return started;
 }
 
 void SetMainPumpBackend(const PumpBackend* backend) {

@@ -13,8 +13,8 @@
 // On the main thread every look at the queue is also a pass of the pump: the
 // window system's events become messages (see main_window.h).
 #include <functional>
-#include <thread>
 
+#include "platform/core/thread.h"
 #include "platform/core/types.h"
 
 constexpr UINT WM_DESTROY = 0x0002;
@@ -96,5 +96,5 @@ void WakeThread(DWORD threadId);
 // Starts `body` on a new thread whose queue exists before it runs, so posts to
 // `id` succeed from the start; the queue goes away when the thread ends, and
 // posts to `id` fail from then on. False, and no thread, when the system cannot
-// create one.
-bool StartThreadWithQueue(std::thread& out, DWORD& id, std::function<void()> body);
+// create one. Joining `out` waits until the system has let the thread go.
+bool StartThreadWithQueue(SystemThread& out, DWORD& id, std::function<void()> body);

@@ -184,7 +184,7 @@ TEST_F(MessageCore, PostQuitComesAfterEarlierPosts) {
 TEST_F(MessageCore, ThreadQueueExistsBeforeTheThreadRunsAndGoesWithIt) {
   std::atomic<bool> release{false};
   std::vector<UINT> got;
-  std::thread th;
+  SystemThread th;
   DWORD id = 0;
   ASSERT_TRUE(StartThreadWithQueue(th, id, [&] {
     while (!release) std::this_thread::yield();
@@ -198,14 +198,14 @@ TEST_F(MessageCore, ThreadQueueExistsBeforeTheThreadRunsAndGoesWithIt) {
   EXPECT_TRUE(PostThreadMessage(id, WM_APP + 1, 0, 0));
   EXPECT_TRUE(PostThreadMessage(id, WM_QUIT, 0, 0));
   release = true;
-  th.join();
+  th.Join();
   EXPECT_EQ(got, (std::vector<UINT>{WM_APP, WM_APP + 1, WM_QUIT}));
   EXPECT_FALSE(PostThreadMessage(id, WM_QUIT, 0, 0));
   EXPECT_FALSE(PostThreadMessage(0xFFFFFFF0u, WM_QUIT, 0, 0));
 }
 
 TEST_F(MessageCore, WorkerGetMessageSleepsUntilAPostArrives) {
-  std::thread th;
+  SystemThread th;
   DWORD id = 0;
   std::atomic<WPARAM> got{0};
   ASSERT_TRUE(StartThreadWithQueue(th, id, [&] {
@@ -215,7 +215,7 @@ TEST_F(MessageCore, WorkerGetMessageSleepsUntilAPostArrives) {
   std::this_thread::sleep_for(std::chrono::milliseconds(10));
   PostThreadMessage(id, WM_APP, 9, 0);
   PostThreadMessage(id, WM_QUIT, 0, 0);
-  th.join();
+  th.Join();
   EXPECT_EQ(got.load(), 9u);
 }
 
