@@ -16,6 +16,8 @@
 #include "data/land_item_data.h"
 #include "data/skill_class_data.h"
 
+// The draw members declared here are defined in game/ui/: records draw nothing
+// themselves, and data/ stays below the drawing layer.
 class Event;
 struct SD;
 

@@ -13,6 +13,8 @@
 #include "data/data_object.h"
 #include "data/game_progress.h"
 
+// The draw members declared here are defined in game/ui/: records draw nothing
+// themselves, and data/ stays below the drawing layer.
 struct SD;
 
 constexpr int SAVE_SLOT_COUNT = 99;

@@ -6,6 +6,8 @@
 
 #include "data/data_object.h"
 
+// The draw members declared here are defined in game/ui/: records draw nothing
+// themselves, and data/ stays below the drawing layer.
 struct SD;
 class Font;
 
