@@ -108,7 +108,7 @@ int StageScene::MoveUnit(CharaData* unit, int x, int y, const Vector<int>* grid)
   return 1;
 }
 
-void StageScene::RemoveUnit(const CharaData* unit) {
+void StageScene::RemoveUnit(CharaData* unit) {
   for (CharaData*& cell : m_UnitGrid)
     if (cell == unit) cell = nullptr;
 }

@@ -199,6 +199,11 @@ void StageScene::StateLeave() {
   g_SceneManager.FinishLeave(*this, SCENE_STAGE);
 }
 
+// The friend side is always a party slot and the enemy side a roster entry;
+// the casts only guard against a hand-over that was never filled.
+FriendData* StageScene::BattleFriend() { return dynamic_cast<FriendData*>(m_lpBattleFriend); }
+EnemyData* StageScene::BattleEnemy() { return dynamic_cast<EnemyData*>(m_lpBattleEnemy); }
+
 SceneBase* CreateStageScene() { return new (std::nothrow) StageScene; }
 
 StageScene* CurrentStage() { return static_cast<StageScene*>(g_SceneManager.m_lpStage); }

@@ -12,6 +12,7 @@
 #include "data/event_data.h"
 #include "data/stage_data.h"
 #include "data/system_data.h"
+#include "game/battle/battle_handover.h"
 #include "game/cursor_stack.h"
 #include "game/shop_window.h"
 #include "game/window_pos.h"
@@ -143,7 +144,7 @@ enum SKILLVIEW { SKILLVIEW_DRAW = 0, SKILLVIEW_IDLE = 1, SKILLVIEW_CLOSED = 2 };
 // The rows of the conditions window.
 constexpr int CONDITION_ROWS = 18;
 
-class StageScene : public SceneBase {
+class StageScene : public SceneBase, public BattleHandover {
  public:
   StageScene();
   ~StageScene() override;
@@ -196,7 +197,7 @@ class StageScene : public SceneBase {
   // stands there; else the unit's old cell (if it holds the unit) is cleared
   // and the unit put on the new one.
   int MoveUnit(CharaData* unit, int x, int y, const Vector<int>* grid);
-  void RemoveUnit(const CharaData* unit);
+  void RemoveUnit(CharaData* unit) override;
   // The free cell nearest to (x, y) in four-neighbour steps (ties: up, down,
   // left, right from each cell); 1 when the unit stands on a cell afterwards.
   int PlaceAtNearestFree(CharaData* unit, int x, int y);
@@ -293,6 +294,13 @@ class StageScene : public SceneBase {
   // --- map_ranges.cpp ---
   void CalcMoveRange(CharaData* unit, int x, int y);
   void CalcAttackRange(CharaData* unit, int x, int y, int bKeepCentre);
+
+  // --- stage_scene.cpp: what the battle reads of the hand-over ---
+  FriendData* BattleFriend() override;
+  EnemyData* BattleEnemy() override;
+  int BattleLand() const override { return m_nBattleLand; }
+  int PlayerPhase() const override { return m_bPlayerPhase; }
+  int Replay() const override { return m_bReplay; }
 
   // Entries 24 to 26 of the table: never entered.
   void StateUnused() {}

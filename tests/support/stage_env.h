@@ -1,0 +1,38 @@
+#pragma once
+// The environment of the tests that run the stage scene frame by frame: the
+// fixture game written into a fresh game folder, the drawing layer opened
+// headless, and start-up's steps for a stage (frame rate, key repeat, default
+// keys, surfaces 1 and 14, the three fonts, sound-effect slots, the real frame
+// services and the stage's scene maker), all put back afterwards. Then
+// EnterStage sets the scene types as the world map leaves them.
+#include <string>
+
+#include "game/stage/stage_scene.h"
+#include "tests/support/draw_fixture.h"
+#include "tests/support/world_test_env.h"
+
+class StageSceneTest : public WorldDataTest {
+ protected:
+  explicit StageSceneTest(DrawMode mode = DrawMode::DD32);
+  ~StageSceneTest() override;
+  // Skips without a Japanese font; fails when the layer does not open.
+  void SetUp() override;
+
+  // The started fixture game with `stageFile` loaded into g_StageData, stage
+  // number `stageNo`, the world map as the previous scene and the stage as the
+  // current one. Nothing runs yet.
+  void EnterStage(const char* stageFile, int stageNo = 1);
+  // n frames of g_SceneManager.
+  void RunFrames(int n);
+  // Frames until the stage object is in `state` (at most `limit`); false when
+  // it never got there.
+  bool RunUntilState(int state, int limit = 200);
+  // One press of a key (a script key name: Z, X, C, V, LEFT, ...): held for
+  // one frame, released on the next; runs both frames.
+  void Press(const std::string& key);
+  // The stage object (null before the first frame made it).
+  StageScene* Stage() const { return CurrentStage(); }
+
+  DrawFixture draw_;
+  bool fontsOk_ = false;
+};
