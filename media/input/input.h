@@ -17,6 +17,13 @@ constexpr WORD DIR_RIGHT = 2;
 constexpr WORD DIR_UP = 4;
 constexpr WORD DIR_DOWN = 8;
 
+// Bits of InputState::wButton by the scenes' convention: button 1 decides,
+// button 2 cancels.
+constexpr WORD BUTTON_DECIDE = 1;
+constexpr WORD BUTTON_CANCEL = 2;
+constexpr WORD BUTTON_3 = 4;
+constexpr WORD BUTTON_4 = 8;
+
 // The joystick number that stands for the keyboard in a KeyConfigEntry.
 constexpr int KEYCONFIG_KEYBOARD = 8;
 // The joystick axis codes of a KeyConfigEntry.
