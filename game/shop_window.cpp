@@ -1,16 +1,301 @@
 #include "game/shop_window.h"
 
+#include <algorithm>
+
+#include "data/game_progress.h"
+#include "game/cursor_stack.h"
+#include "game/stage/stage_scene.h"
+#include "media/draw/blit.h"
+#include "media/draw/device.h"
+#include "media/draw/font.h"
+#include "media/draw/surface.h"
+#include "media/input/input.h"
+#include "shell/scene.h"
+#include "shell/thread.h"
+
 const WindowPos ShopWindowPos = {192, 64, 256, 0};
+
+namespace {
+constexpr int kMarksSD = 6;
+constexpr int kMenuY = 272;
+constexpr int kMoneyMax = 999999;
+constexpr WORD kDecide = 1;
+constexpr WORD kCancel = 2;
+
+bool InCamp() { return g_SceneManager.m_nCurrent == SCENE_CAMP; }
+
+void AddMoney(int delta) {
+  g_GameProgress.m_nMoney = std::clamp(g_GameProgress.m_nMoney + delta, 0, kMoneyMax);
+}
+
+// The stack under the cursor of a list, or null past its end.
+ItemStack* StackAtCursor(Vector<ItemStack>& list) {
+  const int row = g_CursorStack.Current()->row;
+  return row >= 0 && row < list.count() ? &list[row] : nullptr;
+}
+}  // namespace
 
 void ShopWindow::Open(const Vector<ItemStack>& goods) {
   m_Goods = goods;
   m_nStep = SHOP_OPEN;
+  m_lpStack = nullptr;
 }
-int ShopWindow::Frame() { return 1; }
-void ShopWindow::PlaySE(SystemSE) {}
-void ShopWindow::DrawBack() {}
-void ShopWindow::DrawGoods() {}
-void ShopWindow::DrawInventory() {}
-void ShopWindow::DrawDescription() {}
-void ShopWindow::DrawMoney() {}
-void ShopWindow::DrawOwned() {}
+
+void ShopWindow::PlaySE(SystemSE se) {
+  // While a page runs the game thread waits in the event runner and plays it.
+  if (thEvent.HasHandle())
+    thEvent.PostMsg(THREADMSG_SE, se, 0);
+  else
+    DSPlayBufferGrope(&g_BufferGrope.at(se), 0);
+}
+
+int ShopWindow::Frame() {
+  if (m_nStep == SHOP_OPEN) m_nStep = SHOP_MENU;
+  switch (m_nStep) {
+    case SHOP_MENU: return StepMenu();
+    case SHOP_BUYLIST: StepBuyList(); break;
+    case SHOP_BUYCOUNT: StepBuyCount(); break;
+    case SHOP_SELLLIST: StepSellList(); break;
+    case SHOP_SELLCOUNT: StepSellCount(); break;
+    default: m_nStep = SHOP_MENU; break;
+  }
+  return 0;
+}
+
+int ShopWindow::StepMenu() {
+  const InputState& in = g_Input.at(0);
+  g_CursorStack.MoveGrid(in.wDir, 296, kMenuY, 0, 16, 1, 3);
+  DSPlayCursorSE(&in.wDir, 2, SE_CURSOR);
+  if (in.wButton & kDecide) {
+    switch (g_CursorStack.Current()->row) {
+      case 0:
+        if (m_Goods.empty()) {
+          PlaySE(SE_ERROR);
+          return 0;
+        }
+        PlaySE(SE_DECIDE);
+        m_nListTop = 0;
+        g_CursorStack.Push(false);
+        m_nStep = SHOP_BUYLIST;
+        return 0;
+      case 1:
+        PlaySE(SE_DECIDE);
+        m_nListTop = 0;
+        g_CursorStack.Push(false);
+        m_nStep = SHOP_SELLLIST;
+        return 0;
+      default:
+        PlaySE(SE_DECIDE);
+        m_nStep = SHOP_OPEN;
+        return 1;
+    }
+  }
+  // On the stage the player leaves with "でる" only.
+  if ((in.wButton & kCancel) && InCamp()) {
+    PlaySE(SE_CANCEL);
+    m_nStep = SHOP_OPEN;
+    return 1;
+  }
+  DrawBack();
+  g_Font[0].DrawInWindow(&g_BackBuffer, WINDOWPOS_CENTRE, kMenuY, 0, 0, "かう\nうる\nでる", 16);
+  DrawListCursor();
+  return 0;
+}
+
+void ShopWindow::StepBuyList() {
+  const InputState& in = g_Input.at(0);
+  m_nListRows = std::min(m_Goods.count(), SHOP_LIST_ROWS);
+  g_CursorStack.MoveList(in.wDir, 1, &m_nListTop, ShopWindowPos.y + 16, 16, ShopWindowPos.x, m_nListRows,
+                         m_Goods.count(), 1, nullptr);
+  DSPlayCursorSE(&in.wDir, 3, SE_CURSOR);
+  m_lpStack = StackAtCursor(m_Goods);
+  if (in.wButton & kDecide) {
+    // A goods line without an item (an event may list one) sells nothing.
+    if (!m_lpStack || m_lpStack->m_nItem == 0) {
+      PlaySE(SE_ERROR);
+      return;
+    }
+    m_nCount = 1;
+    PlaySE(SE_DECIDE);
+    g_CursorStack.Push(false);
+    m_nStep = SHOP_BUYCOUNT;
+    return;
+  }
+  if (in.wButton & kCancel) {
+    PlaySE(SE_CANCEL);
+    g_CursorStack.Pop(1);
+    m_nStep = SHOP_MENU;
+    return;
+  }
+  DrawBack();
+  DrawGoods();
+  DrawDescription();
+  DrawMoney();
+  DrawOwned();
+  DrawListCursor();
+}
+
+int ShopWindow::CountDelta(WORD dir) {
+  if (dir & DIR_UP) return 1;
+  if (dir & DIR_DOWN) return -1;
+  if (dir & DIR_LEFT) return -10;
+  if (dir & DIR_RIGHT) return 10;
+  return 0;
+}
+
+void ShopWindow::StepBuyCount() {
+  const InputState& in = g_Input.at(0);
+  const int y = CountWindowY();
+  g_CursorStack.MoveGrid(in.wDir, 240, y + 16, 0, 0, 1, 1);
+  const int id = m_lpStack ? m_lpStack->m_nItem : 0;
+  const ItemData& item = g_ItemTable.at(id);
+  // A save can hold more than a later version of the game allows: never a
+  // negative quantity, which would turn the purchase around.
+  const int most = std::max(0, item.m_nStackMax - g_GameProgress.GetItemCount(id));
+  m_nCount = std::clamp(m_nCount + CountDelta(in.wDir), 0, most);
+  DSPlayCursorSE(&in.wDir, 3, SE_CURSOR);
+  const int price = item.m_nPrice;
+  if (price != 0 && g_GameProgress.m_nMoney < m_nCount * price)
+    m_nCount = std::min(g_GameProgress.m_nMoney / price, most);
+  const int cost = m_nCount * price;
+  if (in.wButton & kDecide) {
+    if (m_nCount == 0 || !g_GameProgress.AddItem(id, m_nCount)) {
+      PlaySE(SE_ERROR);
+      return;
+    }
+    PlaySE(SE_TRADE);
+    AddMoney(-cost);
+    g_CursorStack.Pop(1);
+    m_nStep = SHOP_BUYLIST;
+    return;
+  }
+  if (in.wButton & kCancel) {
+    PlaySE(SE_CANCEL);
+    g_CursorStack.Pop(1);
+    m_nStep = SHOP_BUYLIST;
+    return;
+  }
+  DrawBack();
+  DrawGoods();
+  DrawDescription();
+  DrawMoney();
+  DrawOwned();
+  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, y, 0, 0, "いくつかう？\n %2dコ %6dS", m_nCount, cost);
+  DrawChosenMark();
+  DrawListCursor();
+}
+
+void ShopWindow::StepSellList() {
+  const InputState& in = g_Input.at(0);
+  Vector<ItemStack>& items = g_GameProgress.m_Items;
+  m_nListRows = std::min(items.count(), SHOP_LIST_ROWS);
+  g_CursorStack.MoveList(in.wDir, 1, &m_nListTop, ShopWindowPos.y + 16, 16, ShopWindowPos.x, m_nListRows,
+                         items.count(), 1, nullptr);
+  DSPlayCursorSE(&in.wDir, 3, SE_CURSOR);
+  m_lpStack = StackAtCursor(items);
+  if (in.wButton & kDecide) {
+    if (!m_lpStack || !m_lpStack->IsValid() || g_ItemTable.at(m_lpStack->m_nItem).m_nPrice == 0) {
+      PlaySE(SE_ERROR);
+      return;
+    }
+    m_nCount = 1;
+    PlaySE(SE_DECIDE);
+    g_CursorStack.Push(false);
+    m_nStep = SHOP_SELLCOUNT;
+    return;
+  }
+  if (in.wButton & kCancel) {
+    PlaySE(SE_CANCEL);
+    g_CursorStack.Pop(1);
+    m_nStep = SHOP_MENU;
+    return;
+  }
+  DrawBack();
+  DrawInventory();
+  DrawDescription();
+  DrawMoney();
+  DrawOwned();
+  DrawListCursor();
+}
+
+void ShopWindow::StepSellCount() {
+  const InputState& in = g_Input.at(0);
+  const int y = CountWindowY();
+  g_CursorStack.MoveGrid(in.wDir, 240, y + 16, 0, 0, 1, 1);
+  const int id = m_lpStack ? m_lpStack->m_nItem : 0;
+  const int most = m_lpStack ? m_lpStack->m_nCount : 0;
+  m_nCount = std::min(std::max(m_nCount + CountDelta(in.wDir), 1), most);
+  DSPlayCursorSE(&in.wDir, 3, SE_CURSOR);
+  const int value = m_nCount * g_ItemTable.at(id).GetSellPrice();
+  if (in.wButton & kDecide) {
+    if (m_nCount <= 0 || !g_GameProgress.AddItem(id, -m_nCount)) {
+      PlaySE(SE_ERROR);
+      return;
+    }
+    PlaySE(SE_TRADE);
+    AddMoney(value);
+    g_CursorStack.Pop(1);
+    m_nStep = SHOP_SELLLIST;
+    return;
+  }
+  if (in.wButton & kCancel) {
+    PlaySE(SE_CANCEL);
+    g_CursorStack.Pop(1);
+    m_nStep = SHOP_SELLLIST;
+    return;
+  }
+  DrawBack();
+  DrawInventory();
+  DrawDescription();
+  DrawMoney();
+  DrawOwned();
+  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, y, 0, 0, "いくつうる？\n %2dコ %6dS", m_nCount, value);
+  DrawChosenMark();
+  DrawListCursor();
+}
+
+void ShopWindow::DrawBack() {
+  if (InCamp()) {
+    DDFillRect(&g_BackBuffer, 0, 0, 640, 480, 16);
+    return;
+  }
+  if (StageScene* stage = CurrentStage()) {
+    stage->DrawStage();
+    stage->DrawUnits();
+  }
+}
+
+void ShopWindow::DrawGoods() {
+  DrawItemList(&g_BackBuffer, ShopWindowPos.x, ShopWindowPos.y, m_Goods, m_nListTop, m_nListRows, 0, 1,
+               "    しょうひん", nullptr);
+}
+
+void ShopWindow::DrawInventory() {
+  DrawItemList(&g_BackBuffer, ShopWindowPos.x, ShopWindowPos.y, g_GameProgress.m_Items, m_nListTop, m_nListRows, 1, 2,
+               nullptr, nullptr);
+}
+
+void ShopWindow::DrawDescription() {
+  if (m_lpStack) m_lpStack->DrawDescription(&g_BackBuffer, 16, ShopWindowPos.y + 16 * m_nListRows + 36);
+}
+
+void ShopWindow::DrawMoney() {
+  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, ShopWindowPos.y + 16 * m_nListRows + 56, 0, 0, "%dS",
+                       g_GameProgress.m_nMoney);
+}
+
+void ShopWindow::DrawOwned() {
+  if (!m_lpStack) return;
+  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, ShopWindowPos.y + 16 * m_nListRows + 76, 0, 0,
+                       "%dコもっています", g_GameProgress.GetItemCount(m_lpStack->m_nItem));
+}
+
+void ShopWindow::DrawListCursor() {
+  const CursorRec& c = *g_CursorStack.Current();
+  DDBltFast(&g_BackBuffer, c.x, c.y, 16, 16, &g_SD[kMarksSD], 64, 0, 1);
+}
+
+void ShopWindow::DrawChosenMark() {
+  if (const CursorRec* below = g_CursorStack.Previous())
+    DDBltFast(&g_BackBuffer, below->x, below->y, 16, 16, &g_SD[kMarksSD], 80, 0, 1);
+}
