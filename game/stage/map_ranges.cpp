@@ -305,7 +305,7 @@ void FillDistanceField(Vector<int>& distGrid, const CharaData& unit, int ux, int
   for (int& v : distGrid) v = kUnreached - v;
 }
 
-int AIPathCost(const PathGrids& grids, const CharaData& unit, int ux, int uy, int tx, int ty, int& bx, int& by) {
+int MapPathCost(const PathGrids& grids, const CharaData& unit, int ux, int uy, int tx, int ty, int& bx, int& by) {
   bx = by = -1;
   const SearchMap map;
   if (!map.OnMap(ux, uy)) return 0;

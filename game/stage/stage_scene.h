@@ -291,9 +291,33 @@ class StageScene : public SceneBase, public BattleHandover {
   void StateClear();
   void StateGameOver();
 
-  // --- map_ranges.cpp ---
+  // --- map_ai.cpp: the map searches on the stage's grids (map_ranges.h) and
+  // the enemy map behaviour ---
   void CalcMoveRange(CharaData* unit, int x, int y);
   void CalcAttackRange(CharaData* unit, int x, int y, int bKeepCentre);
+  // Needs m_MoveGrid of the same unit and cell.
+  void CalcReachRange(CharaData* unit, int x, int y);
+  void CalcDistanceField(CharaData* unit, int ux, int uy, int dx, int dy);
+  int AIPathCost(CharaData* unit, int ux, int uy, int tx, int ty, int& bx, int& by);
+  // Needs m_MoveGrid from (ux, uy) and m_DistGrid to (dx, dy).
+  void AIChooseMoveCell(CharaData* unit, int ux, int uy, int dx, int dy);
+  int IsOnGrid(const CharaData* unit, const Vector<int>& grid) const;
+  // The first of the enemy's map-behaviour entries that succeeds: its target
+  // (or null), m_nAIAction (0 when none succeeds), m_nSkillSlot for a heal,
+  // and the enemy's destination (its own cell when none succeeds). Needs the
+  // move, reach and attack grids of the enemy at its cell.
+  CharaData* AIChooseAction(EnemyData* enemy);
+  // One entry by its target kind: 1 when it succeeds, with the target (or
+  // null) in `target`.
+  int AITargetFriend(EnemyData* enemy, const MapAIAction& entry, CharaData*& target);
+  int AITargetEnemy(EnemyData* enemy, const MapAIAction& entry, CharaData*& target);
+  int AITargetPoint(EnemyData* enemy, const MapAIAction& entry);
+  // A candidate's cell passes the entry's range.
+  int IsInAIRange(const CharaData* candidate, const MapAIAction& entry) const;
+  // The destination towards a chosen cell: the cell itself under range rule 1,
+  // else the substitute cell its path cost found, if any; then the distance
+  // field and the choice of the enemy's cell.
+  void AIHeadFor(EnemyData* enemy, int tx, int ty, int bx, int by);
 
   // --- stage_scene.cpp: what the battle reads of the hand-over ---
   FriendData* BattleFriend() override;

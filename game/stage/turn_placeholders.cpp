@@ -30,6 +30,3 @@ void StageScene::StateEnemyTurn() {}
 void StageScene::StateEnemyAI() {}
 void StageScene::StateClear() {}
 void StageScene::StateGameOver() {}
-
-void StageScene::CalcMoveRange(CharaData*, int, int) {}
-void StageScene::CalcAttackRange(CharaData*, int, int, int) {}

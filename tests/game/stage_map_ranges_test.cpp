@@ -74,7 +74,7 @@ class MapRanges : public WorldDataTest {
   MapUnits Units() const { return MapUnits{&unitGrid_, Active, nullptr}; }
   PathGrids Grids() { return PathGrids{&dist_, &walk_, &visit_}; }
   int Path(const CharaData& u, int tx, int ty, int& bx, int& by) {
-    return AIPathCost(Grids(), u, u.m_nX, u.m_nY, tx, ty, bx, by);
+    return MapPathCost(Grids(), u, u.m_nX, u.m_nY, tx, ty, bx, by);
   }
 
   std::vector<MapMark> marks_;
@@ -168,11 +168,11 @@ TEST_F(MapRanges, PathCostOfUnreachableTargets) {
   EXPECT_EQ(by, 0);
   Load({"A.#t", "..#."}, 4, true);
   EXPECT_EQ(Path(At('A'), 3, 0, bx, by), -1);
-  EXPECT_EQ(AIPathCost(Grids(), At('A'), -1, 0, 3, 0, bx, by), 0);
+  EXPECT_EQ(MapPathCost(Grids(), At('A'), -1, 0, 3, 0, bx, by), 0);
   Load({"#.#t"});  // standing on a wall: nothing is walkable
   CharaData& u = *pool_.emplace_back(std::make_unique<CharaData>());
   u.m_nClass = WalkerClass(4, false);
-  EXPECT_EQ(AIPathCost(Grids(), u, 0, 0, 3, 0, bx, by), 99999);
+  EXPECT_EQ(MapPathCost(Grids(), u, 0, 0, 3, 0, bx, by), 99999);
 }
 
 TEST_F(MapRanges, DestinationIsTheNearestFreeCellOnTheCheapestPaths) {
@@ -278,7 +278,7 @@ TEST_F(MapRanges, SearchesMatchThePlainFillsOnRandomMaps) {
 
     int wantX, wantY, gotX, gotY;
     const int wantCost = plain.PathCost(ux, uy, tx, ty, wantX, wantY);
-    const int gotCost = AIPathCost(Grids(), *me, ux, uy, tx, ty, gotX, gotY);
+    const int gotCost = MapPathCost(Grids(), *me, ux, uy, tx, ty, gotX, gotY);
     ASSERT_EQ(gotCost, wantCost) << "path cost to " << tx << "," << ty;
     ASSERT_EQ(gotX, wantX);
     ASSERT_EQ(gotY, wantY);
