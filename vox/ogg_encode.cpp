@@ -12,7 +12,8 @@ void Append(std::string& out, const ogg_page& page) {
 }
 }  // namespace
 
-std::string EncodeOggSine(int sampleRate, int channels, int frames, double hz) {
+std::string EncodeOggPcm(int sampleRate, int channels, const std::vector<float>& samples) {
+  const int frames = channels > 0 ? static_cast<int>(samples.size() / static_cast<size_t>(channels)) : 0;
   vorbis_info vi;
   vorbis_info_init(&vi);
   if (vorbis_encode_init_vbr(&vi, channels, sampleRate, 0.4f) != 0) {
@@ -37,7 +38,6 @@ std::string EncodeOggSine(int sampleRate, int channels, int frames, double hz) {
   ogg_page page;
   while (ogg_stream_flush(&os, &page) != 0) Append(out, page);
 
-  const double twoPi = 6.283185307179586;
   auto drain = [&] {
     while (vorbis_analysis_blockout(&vd, &vb) == 1) {
       vorbis_analysis(&vb, nullptr);
@@ -52,10 +52,8 @@ std::string EncodeOggSine(int sampleRate, int channels, int frames, double hz) {
   for (int done = 0; done < frames;) {
     int n = frames - done < 1024 ? frames - done : 1024;
     float** buf = vorbis_analysis_buffer(&vd, n);
-    for (int i = 0; i < n; ++i) {
-      float s = static_cast<float>(0.5 * std::sin(twoPi * hz * (done + i) / sampleRate));
-      for (int c = 0; c < channels; ++c) buf[c][i] = c == 0 ? s : -s;
-    }
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < channels; ++c) buf[c][i] = samples[static_cast<size_t>((done + i) * channels + c)];
     vorbis_analysis_wrote(&vd, n);
     done += n;
     drain();
@@ -69,4 +67,15 @@ std::string EncodeOggSine(int sampleRate, int channels, int frames, double hz) {
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
   return out;
+}
+
+std::string EncodeOggSine(int sampleRate, int channels, int frames, double hz) {
+  const double twoPi = 6.283185307179586;
+  std::vector<float> samples;
+  samples.reserve(static_cast<size_t>(frames) * static_cast<size_t>(channels > 0 ? channels : 0));
+  for (int i = 0; i < frames; ++i) {
+    float s = static_cast<float>(0.5 * std::sin(twoPi * hz * i / sampleRate));
+    for (int c = 0; c < channels; ++c) samples.push_back(c == 0 ? s : -s);
+  }
+  return EncodeOggPcm(sampleRate, channels, samples);
 }

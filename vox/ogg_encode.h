@@ -1,7 +1,13 @@
 #pragma once
-// Test fixtures: a short Ogg Vorbis file made in memory with libvorbisenc.
-// Built into the static library vox_testenc for the test programs only.
+// Short Ogg Vorbis files made in memory with libvorbisenc, for the test
+// fixtures and the sample game's music. Built into the static library
+// vox_testenc; the runtime itself never encodes.
 #include <string>
+#include <vector>
+
+// Interleaved samples in -1..1 (`channels` of them per frame, 1 or 2 channels),
+// encoded at a middle quality. Empty on failure.
+std::string EncodeOggPcm(int sampleRate, int channels, const std::vector<float>& samples);
 
 // `frames` frames of a sine of `hz` at `sampleRate` with `channels` channels
 // (1 or 2), encoded at a middle quality. Empty on failure.

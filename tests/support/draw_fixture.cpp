@@ -23,8 +23,6 @@ const DrawModeInfo kModes[] = {
     {DrawMode::DD16, "DD16", 0, 16, 0},     {DrawMode::DD32, "DD32", 0, 32, 1},
 };
 
-uint32_t Expand5(uint32_t v) { return v * 255 / 31; }
-
 }  // namespace
 
 const DrawModeInfo& InfoOf(DrawMode m) { return kModes[static_cast<int>(m)]; }
@@ -36,22 +34,6 @@ std::vector<DrawMode> AllDrawModes() {
 }
 
 std::string DrawModeName(DrawMode m) { return InfoOf(m).name; }
-
-uint32_t FixtureColor(int i) {
-  if (i == 0) return 0xFF00FF;
-  const uint32_t r = i % 32, g = (i / 32) * 4 + 1, b = (i * 11) % 32;
-  return Expand5(r) << 16 | Expand5(g) << 8 | Expand5(b);
-}
-
-std::vector<uint32_t> FixturePalette() {
-  std::vector<uint32_t> p;
-  for (int i = 0; i < 256; ++i) p.push_back(FixtureColor(i));
-  return p;
-}
-
-TestBmp FixturePaletteBmp() {
-  return MakeIndexedBmp(16, 24, FixturePalette(), [](int x, int y) { return y < 8 ? 0u : static_cast<uint32_t>(16 * (y - 8) + x); });
-}
 
 TestBmp EveryIndexSheet() {
   return MakeIndexedBmp(16, 16, FixturePalette(), [](int x, int y) { return static_cast<uint32_t>(16 * y + x); });

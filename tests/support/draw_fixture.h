@@ -8,8 +8,8 @@
 
 #include "media/draw/surface.h"
 #include "platform/gfx/d3d.h"
-#include "tests/support/bmp_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tools/samplegame/palette_bmp.h"
 
 enum class DrawMode { D3D32, D3D16, D3D16Window, DD8, DD16, DD32 };
 
@@ -25,13 +25,6 @@ const DrawModeInfo& InfoOf(DrawMode m);
 std::vector<DrawMode> AllDrawModes();
 std::string DrawModeName(DrawMode m);
 
-// Entry i of the fixture palette (0x00RRGGBB). Entry 0 is magenta, the
-// transparent colour; the others are distinct at 5 bits per channel and are
-// exact widenings of 5-bit levels, so 16-bit modes keep them.
-uint32_t FixtureColor(int i);
-std::vector<uint32_t> FixturePalette();
-// 16 x 24, 8 bits: rows 0..7 index 0, then pixel (c, 8 + r) = index 16r + c.
-TestBmp FixturePaletteBmp();
 // 16 x 16, 8 bits: every palette number once, pixel (x, y) = 16y + x.
 TestBmp EveryIndexSheet();
 

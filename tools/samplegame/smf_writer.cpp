@@ -1,4 +1,4 @@
-#include "tests/support/smf_writer.h"
+#include "tools/samplegame/smf_writer.h"
 
 std::string SmfVarLen(uint32_t v) {
   std::string out(1, static_cast<char>(v & 0x7F));

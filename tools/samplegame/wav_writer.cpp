@@ -1,4 +1,4 @@
-#include "tests/support/wav_writer.h"
+#include "tools/samplegame/wav_writer.h"
 
 namespace {
 void Put32(std::string& s, uint32_t v) {
