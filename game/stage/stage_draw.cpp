@@ -4,6 +4,7 @@
 
 #include "data/game_progress.h"
 #include "data/land_item_data.h"
+#include "game/scene_sound.h"
 #include "game/stage/stage_scene.h"
 #include "media/draw/blit.h"
 #include "media/draw/device.h"
@@ -64,8 +65,6 @@ void DrawMenu(const WindowPos& at, int width, const int* codes, int count, const
   DDDrawWindow(&g_BackBuffer, at.x, at.y, width, 16 * count, &g_SD[kSkinSD], 1, 189);
   for (int i = 0; i < count; ++i) g_Font[0].Draw(&g_BackBuffer, at.x + 16, at.y + 16 * i, labels[codes[i]]);
 }
-
-void PlaySE(SystemSE se) { DSPlayBufferGrope(&g_BufferGrope.at(se), 0); }
 
 }  // namespace
 
@@ -194,13 +193,18 @@ int SkillListTop(const CharaData* unit) {
 }
 }  // namespace
 
-int StageScene::SkillListStep(const CharaData* unit) {
+void StageScene::MoveSkillList(const CharaData* unit) {
   const InputState& input = g_Input.at(0);
   const int count = unit->m_Skills.count();
   m_nListRows = std::min(count, 10);
   g_CursorStack.MoveList(input.wDir, 1, &m_nListTop, SkillListTop(unit) + 16, 16, StageWindowPos[SWIN_SKILLLIST].x,
                          m_nListRows, count, 1, nullptr);
-  DSPlayCursorSE(&input.wDir, 3, SE_CURSOR);
+  PlayCursorSE(CURSOR_AXIS_BOTH);
+}
+
+int StageScene::SkillListStep(const CharaData* unit) {
+  MoveSkillList(unit);
+  const InputState& input = g_Input.at(0);
   if (input.wButton & 1) return SKILLVIEW_IDLE;
   if (input.wButton & 2) {
     PlaySE(SE_CANCEL);

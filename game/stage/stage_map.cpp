@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "game/stage/stage_scene.h"
-#include "media/sound/ds.h"
+#include "game/scene_sound.h"
 
 namespace {
 constexpr int kCursorPixelX = VIEW_CURSOR_COL * CELL_PIXELS;  // 288
@@ -47,7 +47,7 @@ void StageScene::MoveMapCursor(CursorStack& stack, const InputState& input) {
     c.row = std::max(0, c.row - step);
   else if (input.wDir & DIR_DOWN)
     c.row = std::min(g_StageData.m_nHeight - 1, c.row + step);
-  DSPlayCursorSE(&input.wDir, 3, SE_CURSOR);
+  DSPlayCursorSE(&input.wDir, CURSOR_AXIS_BOTH, SE_CURSOR);
   CentreViewOn(c);
   c.x = kCursorPixelX;
   c.y = kCursorPixelY;

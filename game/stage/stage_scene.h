@@ -218,10 +218,18 @@ class StageScene : public SceneBase, public BattleHandover {
   // 1 when the unit was on the grid.
   int TakeOffGrid(CharaData* unit);
   bool IsPlaceCell(int x, int y) const;
+  // The map under the placement's cursor: stage, placement cells, units, the
+  // first swap cell's frame when given, the map cursor, the unit's panel and
+  // the land window.
+  void DrawPlacementMap(const CursorRec* swapFirst);
 
   // --- stage_conditions.cpp: the conditions window (states 6 and 18) ---
   void StateViewCond();
   void FillConditionRows();
+  // The cell a condition line points at (its target, or the view centre for
+  // one that is not on the map).
+  MapPoint ConditionCell(const StageTarget& line) const;
+  void DrawConditionLook();
   void DrawConditions();
 
   // --- stage_heal.cpp: map skill and item use, the inventory view ---
@@ -235,6 +243,13 @@ class StageScene : public SceneBase, public BattleHandover {
   int CanItemTarget(const CharaData* target, const CharaData* user, const ItemStack& stack) const;
   int UseItemOnMap(CharaData* target, CharaData* user, const ItemStack& stack);
   int ApplyMapHeal(CharaData* target, int hp, int sp, int hit, int critical, int element);
+  // The target step of the skill and item states: one frame; `use` applies
+  // the skill or the item to the unit under the cursor.
+  void UseTargetStep(int (StageScene::*use)(CharaData* target));
+  int UseChosenSkill(CharaData* target);
+  int UseChosenItem(CharaData* target);
+  // The list steps' common ending: a usable choice opens the target step.
+  void OpenTargetStep();
 
   // --- stage_draw.cpp: the stage screen ---
   void DrawStage();
@@ -258,6 +273,8 @@ class StageScene : public SceneBase, public BattleHandover {
   // was pressed (nothing happens, nothing is drawn), SKILLVIEW_CLOSED when
   // cancel closed it (SE_CANCEL, the level popped keeping the one below).
   int SkillListStep(const CharaData* unit);
+  // The list's cursor movement alone (the skill state decides on its own).
+  void MoveSkillList(const CharaData* unit);
   // The unit's panel, its skills below its description, the chosen skill's
   // description and the marker.
   void DrawSkillList(const CharaData* unit);

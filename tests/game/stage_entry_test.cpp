@@ -6,18 +6,10 @@
 #include "data/game_progress.h"
 #include "data/system_data.h"
 #include "media/music/bgm.h"
-#include "platform/window/message.h"
-#include "shell/window_link.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/stage_env.h"
 
 namespace {
-
-std::vector<MSG> g_sent;
-LRESULT Record(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
-  g_sent.push_back(MSG{hwnd, msg, w, l});
-  return 0;
-}
 
 class StageEntryTest : public StageSceneTest {};
 
@@ -99,25 +91,13 @@ TEST_F(StageEntryTest, MenusTakeAtMostTheirSizeFromSystemData) {
 }
 
 TEST_F(StageEntryTest, StageMusicIsNamedAndSent) {
-  HWND window = CreateMessageWindow(Record);
-  SetMainWindowHandle(window);
-  g_sent.clear();
   ASSERT_TRUE(Bgm.Init(2, kBgmDefaultOggNames, kBgmDefaultMidNames, kBgmTrackCount) || Bgm.Enabled());
   EnterStage(kFixtureStage1);
   RunFrames(1);
   EXPECT_EQ(Bgm.MidName(BGM_STAGE), "bgm\\Field.mid");
   EXPECT_EQ(g_GameProgress.m_strBgm[BGMKIND_STAGE], "bgm\\Field.mid");
-  int sends = 0;
-  for (const MSG& m : g_sent)
-    if (m.message == WM_GAME_BGM) {
-      ++sends;
-      EXPECT_EQ(m.wParam, 0u);
-      EXPECT_EQ(m.lParam, BGM_STAGE);
-    }
-  EXPECT_EQ(sends, 1);
+  EXPECT_EQ(TakeMusic(), (std::vector<std::pair<int, int>>{{0, BGM_STAGE}}));
   Bgm.Release();
-  SetMainWindowHandle(nullptr);
-  DestroyWindow(window);
 }
 
 TEST_F(StageEntryTest, ReplayFlagComesFromTheClearFlagOrStageZero) {

@@ -22,13 +22,15 @@ struct Picture {
   const char* path;
   int width, height;
 };
-// Every file the title, camp and world map load (surface 11 is optional and
-// left out: a world map without a background picture).
+// Every file the title, camp, world map and stage load (surface 11 is
+// optional and left out: a world map without a background picture).
 const Picture kPictures[] = {
     {2, "bmp/Window.bmp", 640, 480},    {3, "bmp/Title.bmp", 640, 480},       {4, "bmp/TitleWord.bmp", 640, 160},
     {5, "bmp/Symbol.bmp", 416, 16},     {6, "bmp/Accessory.bmp", 128, 192},   {7, "bmp/Character.bmp", 480, 96},
     {9, "bmp/WorldMapChip.bmp", 160, 64}, {10, "bmp/WorldEvent.bmp", 64, 128}, {12, "bmp/MapChip.bmp", 160, 64},
     {13, "bmp/MapChara.bmp", 256, 128},
+    // The stage's further sheets: the debug font, event pictures, banners.
+    {1, "bmp/Debug.bmp", 128, 256},       {15, "bmp/Event.bmp", 128, 480},    {20, "bmp/Word.bmp", 320, 256},
 };
 
 std::vector<std::pair<int, int>> g_music;

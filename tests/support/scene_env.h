@@ -26,7 +26,7 @@
 // 16 x 16 cells, each of its own colour within 20..179 (never the
 // transparent colour 0, the black 16 or the frame and text colours).
 int ScenePictureColor(int index, int x, int y);
-// Writes the test pictures of the surfaces the three scenes load.
+// Writes the test pictures of the surfaces the scenes load.
 void WriteScenePictures();
 
 class SceneTest : public WorldDataTest {

@@ -7,6 +7,7 @@
 #include "game/cursor_stack.h"
 #include "game/frame_services_game.h"
 #include "media/draw/blit.h"
+#include "media/draw/device.h"
 #include "media/draw/font.h"
 #include "media/draw/palette.h"
 #include "media/draw/surface.h"
@@ -18,9 +19,27 @@
 #include "shell/scene.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/font_fixture.h"
+#include "tests/support/report_log.h"
+#include "tests/support/scene_env.h"
+#include "platform/window/message.h"
+#include "shell/window_link.h"
 
 namespace {
 constexpr int kStartupSheets[] = {1, 14};
+
+std::vector<std::pair<int, int>> g_music;
+bool g_closed = false;
+
+LRESULT MainProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_GAME_BGM) g_music.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
+  if (msg == WM_CLOSE) g_closed = true;
+  return 0;
+}
+
+void Pump() {
+  MSG msg;
+  while (PeekMessage(&msg, PM_REMOVE)) DispatchMessage(&msg);
+}
 
 void ResetSceneManager() {
   g_SceneManager.DeleteAll();
@@ -34,6 +53,16 @@ StageSceneTest::StageSceneTest(DrawMode mode) : draw_(mode) {}
 void StageSceneTest::SetUp() {
   if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   ASSERT_TRUE(draw_.ok());
+  OpenTestReportLog();
+  WriteScenePictures();
+  ASSERT_TRUE(WriteFixtureGame());
+  se_ = std::make_unique<SoundEffectLog>();
+  ASSERT_TRUE(se_->ok());
+  g_music.clear();
+  g_closed = false;
+  window_ = CreateMessageWindow(MainProc);
+  SetMainWindowHandle(window_);
+  DDResetFades();
   FakeClockEnable(1000);
   ResetSceneManager();
   g_SceneManager.SetFrameRate(60);
@@ -41,14 +70,10 @@ void StageSceneTest::SetUp() {
   g_Input.at(0) = InputState();
   g_Input.at(0).SetRepeat(static_cast<int>(18 * scale), static_cast<int>(6 * scale));
   SetDefaultKeyConfig(&g_KeyConfig);
-  // A missing picture shows its box and leaves the surface blank; the tests
-  // that look at pixels write the pictures first.
-  if (DDCreateSurfaceTable(g_SD, kStartupSheets, 2)) DDShiftPaletteIndex(&g_SD[14]);
+  ASSERT_TRUE(DDCreateSurfaceTable(g_SD, kStartupSheets, 2));
+  DDShiftPaletteIndex(&g_SD[14]);
   fontsOk_ = DDCreateFontTable(g_Font, g_FontDef, 3);
   ASSERT_TRUE(fontsOk_);
-  // Without a sound device every play is silent, but each system sound has
-  // its slot as start-up leaves them.
-  g_BufferGrope.assign(static_cast<size_t>(SE_COUNT), BufferGrope());
   g_FrameServices = GameFrameServices(nullptr);
   g_SceneCreate[SCENE_STAGE] = CreateStageScene;
   g_CursorStack.Clear();
@@ -62,15 +87,21 @@ StageSceneTest::~StageSceneTest() {
   g_CursorStack.Clear();
   InputScriptLoad("");
   g_Input.at(0) = InputState();
-  g_BufferGrope.clear();
+  se_.reset();
   if (fontsOk_)
     for (Font& f : g_Font) f.Release();
   for (int sheet : kStartupSheets) DDReleaseSD(&g_SD[sheet]);
+  if (window_) {
+    SetMainWindowHandle(nullptr);
+    DestroyWindow(window_);
+  }
   FakeClockDisable();
+  if (fontsOk_) {
+    for (const std::string& line : ReportLogLines()) EXPECT_EQ(line.find("Vector"), std::string::npos) << line;
+  }
 }
 
 void StageSceneTest::EnterStage(const char* stageFile, int stageNo) {
-  ASSERT_TRUE(WriteFixtureGame());
   StartFixtureGame();
   ASSERT_EQ(LoadStageFile(stageFile), 1);
   g_GameProgress.m_nStageNo = stageNo;
@@ -83,13 +114,17 @@ void StageSceneTest::EnterStage(const char* stageFile, int stageNo) {
 }
 
 void StageSceneTest::RunFrames(int n) {
-  for (int i = 0; i < n; ++i) g_SceneManager.Frame();
+  for (int i = 0; i < n; ++i) {
+    g_SceneManager.Frame();
+    for (int se : se_->Take()) sounds_.push_back(SoundEffectName(se));
+    Pump();
+  }
 }
 
 bool StageSceneTest::RunUntilState(int state, int limit) {
   for (int i = 0; i < limit; ++i) {
     if (Stage() && Stage()->m_nState == state) return true;
-    g_SceneManager.Frame();
+    RunFrames(1);
   }
   return Stage() && Stage()->m_nState == state;
 }
@@ -98,3 +133,25 @@ void StageSceneTest::Press(const std::string& key) {
   ASSERT_TRUE(InputScriptLoad("0 " + key + " down\n1 " + key + " up\n"));
   RunFrames(2);
 }
+
+std::vector<std::string> StageSceneTest::TakeSounds() {
+  std::vector<std::string> out;
+  out.swap(sounds_);
+  return out;
+}
+
+std::vector<std::pair<int, int>> StageSceneTest::TakeMusic() {
+  Pump();
+  std::vector<std::pair<int, int>> out;
+  out.swap(g_music);
+  return out;
+}
+
+bool StageSceneTest::TakeClose() {
+  Pump();
+  const bool closed = g_closed;
+  g_closed = false;
+  return closed;
+}
+
+bool StageSceneTest::PixelIs(int x, int y, int pal) { return ReadRgbAt(&g_BackBuffer, x, y) == FixtureColor(pal); }

@@ -2,13 +2,20 @@
 // The environment of the tests that run the stage scene frame by frame: the
 // fixture game written into a fresh game folder, the drawing layer opened
 // headless, and start-up's steps for a stage (frame rate, key repeat, default
-// keys, surfaces 1 and 14, the three fonts, sound-effect slots, the real frame
-// services and the stage's scene maker), all put back afterwards. Then
+// keys, surfaces 1 and 14, the three fonts, the system sounds, the real frame
+// services and the stage's scene maker), all put back afterwards. The sounds
+// are logged (se_log.h), the music requests and closes the main window gets
+// are recorded, and the pictures are the scene tests' (scene_env.h). Then
 // EnterStage sets the scene types as the world map leaves them.
 #include <string>
+#include <utility>
+
+#include <memory>
+#include <vector>
 
 #include "game/stage/stage_scene.h"
 #include "tests/support/draw_fixture.h"
+#include "tests/support/se_log.h"
 #include "tests/support/world_test_env.h"
 
 class StageSceneTest : public WorldDataTest {
@@ -32,7 +39,19 @@ class StageSceneTest : public WorldDataTest {
   void Press(const std::string& key);
   // The stage object (null before the first frame made it).
   StageScene* Stage() const { return CurrentStage(); }
+  // The effects started since the last call, by name ("DECIDE", ...), in
+  // frame order.
+  std::vector<std::string> TakeSounds();
+  // The music requests (channel, track) since the last call.
+  std::vector<std::pair<int, int>> TakeMusic();
+  // True when a close was posted to the main window since the last call.
+  bool TakeClose();
+  // The back buffer's pixel is palette colour `pal`.
+  static bool PixelIs(int x, int y, int pal);
 
   DrawFixture draw_;
   bool fontsOk_ = false;
+  std::unique_ptr<SoundEffectLog> se_;
+  std::vector<std::string> sounds_;
+  HWND window_ = nullptr;
 };
