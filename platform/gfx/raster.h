@@ -1,13 +1,13 @@
 #pragma once
 // Pixel kernels of the software drawing layer: every blit, fill and blend ends
-// in one of these, over row spans of contiguous pixels. Each is a plain loop,
-// kept free of per-pixel calls and branches so that the compiler vectorises
-// it and built for the base instruction set, AVX2 and AVX-512 (the
-// processor's own is picked at load time); the hot ones also have a build
-// written for AVX-512 (raster_avx512.h), used when the processor has it and
-// giving the same pixels. Rectangles are given by their first pixel, the row
-// pitch in pixels, width and height. Source and destination never overlap
-// unless a kernel says so. Pure functions; any thread.
+// in one of these, over row spans of contiguous pixels. Rectangles are given
+// by their first pixel, the row pitch in pixels, width and height. Source and
+// destination never overlap unless a kernel says so. Pure functions; any
+// thread.
+//
+// Each kernel is built for every instruction-set level of RasterLevel, and
+// the processor's own level is in use from the start; every build gives the
+// pixels of the plain loops (raster_loops.h), which are the reference.
 #include <cstdint>
 
 #include "platform/gfx/pixel.h"
@@ -97,7 +97,16 @@ void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, i
 // x / 255 rounded to nearest, exact for 0 <= x <= 255 * 255.
 inline uint32_t Div255Round(uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
-// Tests: whether the AVX-512 builds are in use, and a switch that turns them
-// off (the plain loops then run), to compare the two.
-bool RasterWideKernels();
-void RasterSetWideKernels(bool on);
+// The levels the kernels are built for: the plain loops (the reference, and
+// the kernels of processors other than x86-64), then x86-64 builds for every
+// such processor (SSE2), for AVX2 and for AVX-512 (F and BW).
+enum class RasterLevel { Plain, Base, Avx2, Avx512 };
+// The highest level the processor runs.
+RasterLevel RasterMachineLevel();
+RasterLevel RasterCurrentLevel();
+// Benchmarks and tests: the level every kernel call uses from now on, on
+// every thread; a level above the machine's gives the machine's. Not a
+// setting of the game: the machine's level is always the fastest.
+void RasterSetLevel(RasterLevel level);
+// "plain", "base", "AVX2", "AVX-512".
+const char* RasterLevelName(RasterLevel level);

@@ -1,39 +1,39 @@
-#include "platform/gfx/raster_avx512.h"
+// The AVX-512 (F and BW) builds of the pixel kernels: masked loads and stores
+// for the last, partial step of each row (nothing beyond a row is touched),
+// 16-bit lanes for byte blends, in-register table lookups for the 16-bit
+// channel maps, and prefetches for the streams that do not stay in the
+// caches.
+#include "platform/gfx/raster_kernels.h"
 
 #if defined(__x86_64__)
 
+// GCC 12's AVX-512 headers build the unmasked forms from the masked ones
+// with an undefined pass-through operand, which this warning takes for a
+// value used uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <immintrin.h>
 
-#define VT_AVX512 __attribute__((target("avx512f,avx512bw")))
+#include "platform/gfx/raster_loops.h"
 
-bool Avx512Available() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-}
+#define VT_AVX512 __attribute__((target("avx512f,avx512bw")))
+#define VT_AVX512_INLINE VT_AVX512 static inline __attribute__((always_inline))
 
 namespace {
 
-// Lane masks of the last, partial step of a row: its first n lanes.
-VT_AVX512 inline __mmask16 First16(int n) { return n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1); }
-VT_AVX512 inline __mmask32 First32(int n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1; }
-VT_AVX512 inline __mmask64 First64(int n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
+using namespace raster_loops;
 
-// Each row in steps of one register; the last step loads and stores only
-// the lanes inside the row, so nothing beyond it is touched.
-VT_AVX512 void KeyedRow32(uint32_t* d, const uint32_t* s, int n, __m512i key, __m512i mask) {
-  for (int i = 0; i < n; i += 16) {
-    const __mmask16 in = First16(n - i);
-    const __m512i v = _mm512_maskz_loadu_epi32(in, s + i);
-    _mm512_mask_storeu_epi32(d + i, _mm512_mask_cmpneq_epi32_mask(in, _mm512_and_si512(v, mask), key), v);
-  }
-}
+// Lane masks of a step of n lanes or fewer: its first n lanes.
+VT_AVX512_INLINE __mmask16 First16(int n) { return n >= 16 ? 0xFFFF : static_cast<__mmask16>((1u << n) - 1); }
+VT_AVX512_INLINE __mmask32 First32(int n) { return n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1; }
+VT_AVX512_INLINE __mmask64 First64(int n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
 
 // A sprite's rows lie a screen row apart, too far for the processor to guess
 // the next: ask for every row's first and last line at once, so that rows
 // missing in the cache arrive together. It pays for 32-bit screens, whose
 // back buffer does not stay in the cache beside the other frame-sized
 // buffers; 8- and 16-bit rows are found there.
-VT_AVX512 void PrefetchRows(const uint32_t* d, int dPitch, int w, int h) {
+VT_AVX512_INLINE void PrefetchRows(const uint32_t* d, int dPitch, int w, int h) {
   if (w <= 0) return;
   for (int y = 0; y < h; ++y) {
     const uint32_t* row = d + static_cast<size_t>(y) * dPitch;
@@ -42,22 +42,79 @@ VT_AVX512 void PrefetchRows(const uint32_t* d, int dPitch, int w, int h) {
   }
 }
 
-}  // namespace
-
-namespace avx512 {
-
-VT_AVX512 void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key,
-                               uint32_t mask) {
+VT_AVX512 void CopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key,
+                           uint32_t mask) {
   PrefetchRows(d, dPitch, w, h);
   const __m512i k = _mm512_set1_epi32(static_cast<int>(key)), m = _mm512_set1_epi32(static_cast<int>(mask));
-  for (int y = 0; y < h; ++y) KeyedRow32(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, k, m);
+  for (int y = 0; y < h; ++y) {
+    uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; i += 16) {
+      const __mmask16 in = First16(w - i);
+      const __m512i v = _mm512_maskz_loadu_epi32(in, sr + i);
+      _mm512_mask_storeu_epi32(dr + i, _mm512_mask_cmpneq_epi32_mask(in, _mm512_and_si512(v, m), k), v);
+    }
+  }
 }
 
-VT_AVX512 void RectCopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,
-                               const uint16_t* green6) {
+VT_AVX512 void CopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key) {
+  const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+  for (int y = 0; y < h; ++y) {
+    uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; i += 32) {
+      const __mmask32 in = First32(w - i);
+      const __m512i v = _mm512_maskz_loadu_epi16(in, sr + i);
+      _mm512_mask_storeu_epi16(dr + i, _mm512_mask_cmpneq_epi16_mask(in, v, k), v);
+    }
+  }
+}
+
+VT_AVX512 void CopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key) {
+  const __m512i k = _mm512_set1_epi8(static_cast<char>(key));
+  for (int y = 0; y < h; ++y) {
+    uint8_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint8_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; i += 64) {
+      const __mmask64 in = First64(w - i);
+      const __m512i v = _mm512_maskz_loadu_epi8(in, sr + i);
+      _mm512_mask_storeu_epi8(dr + i, _mm512_mask_cmpneq_epi8_mask(in, v, k), v);
+    }
+  }
+}
+
+VT_AVX512 bool CopyOpaque32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h) {
+  const __m512i full = _mm512_set1_epi32(255), low = _mm512_set1_epi32(0xFE), one = _mm512_set1_epi32(1);
+  __m512i partial = _mm512_setzero_si512();
+  for (int y = 0; y < h; ++y) {
+    uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; i += 16) {
+      const __mmask16 in = First16(w - i);
+      const __m512i v = _mm512_maskz_loadu_epi32(in, sr + i);
+      const __m512i a = _mm512_srli_epi32(v, 24);
+      _mm512_mask_storeu_epi32(dr + i, _mm512_mask_cmpeq_epi32_mask(in, a, full), v);
+      // (a + 1) & 0xFE is 0 for alpha 0 and 255 only (and for lanes not loaded).
+      partial = _mm512_or_si512(partial, _mm512_and_si512(_mm512_add_epi32(a, one), low));
+    }
+  }
+  return _mm512_test_epi32_mask(partial, partial) != 0;
+}
+
+// The R5G6B5 green field of each 5-bit green level, for the copy with
+// conversion.
+struct Green6Table {
+  uint16_t v[32];
+  Green6Table() {
+    for (uint32_t g = 0; g < 32; ++g) v[g] = static_cast<uint16_t>(To565(g << 5) & 0x07E0u);
+  }
+};
+
+VT_AVX512 void CopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, bool to565) {
+  static const Green6Table green6;
   const __m512i alpha = _mm512_set1_epi16(static_cast<short>(0x8000));
   const __m512i red = _mm512_set1_epi16(0x7C00), blue = _mm512_set1_epi16(31);
-  const __m512i greens = green6 ? _mm512_loadu_si512(green6) : _mm512_setzero_si512();
+  const __m512i greens = _mm512_loadu_si512(green6.v);
   for (int y = 0; y < h; ++y) {
     uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -65,7 +122,7 @@ VT_AVX512 void RectCopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int s
       const __mmask32 in = First32(w - i);
       __m512i v = _mm512_maskz_loadu_epi16(in, sr + i);
       const __mmask32 opaque = _mm512_mask_test_epi16_mask(in, v, alpha);
-      if (green6) {
+      if (to565) {
         // Red moves up one bit, green (the 5 bits above blue are the index)
         // comes from the table, blue stays.
         const __m512i g = _mm512_permutexvar_epi16(_mm512_srli_epi16(v, 5), greens);
@@ -77,14 +134,27 @@ VT_AVX512 void RectCopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int s
   }
 }
 
-namespace {
+VT_AVX512 void Fill32(uint32_t* d, int n, uint32_t v) {
+  const __m512i x = _mm512_set1_epi32(static_cast<int>(v));
+  for (int i = 0; i < n; i += 16) _mm512_mask_storeu_epi32(d + i, First16(n - i), x);
+}
+
+VT_AVX512 void Fill16(uint16_t* d, int n, uint16_t v) {
+  const __m512i x = _mm512_set1_epi16(static_cast<short>(v));
+  for (int i = 0; i < n; i += 32) _mm512_mask_storeu_epi16(d + i, First32(n - i), x);
+}
+
+VT_AVX512 void Fill8(uint8_t* d, int n, uint8_t v) {
+  const __m512i x = _mm512_set1_epi8(static_cast<char>(v));
+  for (int i = 0; i < n; i += 64) _mm512_mask_storeu_epi8(d + i, First64(n - i), x);
+}
 
 // The constants of one blend of a colour with alpha a.
 struct BlendConstants {
   __m512i ia, iaHigh, addLow, addHigh, low, high, m257;
 };
 
-VT_AVX512 BlendConstants MakeBlendConstants(uint32_t argb, uint32_t a) {
+VT_AVX512_INLINE BlendConstants MakeBlendConstants(uint32_t argb, uint32_t a) {
   BlendConstants k;
   k.ia = _mm512_set1_epi16(static_cast<short>(255 - a));
   k.iaHigh = _mm512_set1_epi16(static_cast<short>((255 - a) << 8));
@@ -102,7 +172,7 @@ VT_AVX512 BlendConstants MakeBlendConstants(uint32_t argb, uint32_t a) {
 // place, the high bytes (green, alpha) of the pixels in turn. x = d * (255 -
 // a) + c * a + 128 <= 65153, and x - 128 divided by 255 and rounded is (x +
 // (x >> 8)) >> 8, which is (x * 257) >> 16.
-VT_AVX512 inline __m512i Blend16Pixels(const BlendConstants& k, __m512i v) {
+VT_AVX512_INLINE __m512i Blend16Pixels(const BlendConstants& k, __m512i v) {
   const __m512i xl = _mm512_add_epi16(_mm512_mullo_epi16(_mm512_and_si512(v, k.low), k.ia), k.addLow);
   // (d << 8) * ((255 - a) << 8) >> 16 is d * (255 - a).
   const __m512i xh = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_and_si512(v, k.high), k.iaHigh), k.addHigh);
@@ -111,9 +181,7 @@ VT_AVX512 inline __m512i Blend16Pixels(const BlendConstants& k, __m512i v) {
   return _mm512_ternarylogic_epi32(l, h, k.high, 0xF8);               // l | (h & high)
 }
 
-}  // namespace
-
-VT_AVX512 void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a) {
+VT_AVX512 void BlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a) {
   const BlendConstants k = MakeBlendConstants(argb, a);
   for (int y = 0; y < h; ++y) {
     uint32_t* row = d + static_cast<size_t>(y) * dPitch;
@@ -133,8 +201,8 @@ VT_AVX512 void RectBlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t 
 
 constexpr int kAhead = 1024;  // pixels
 
-VT_AVX512 void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f,
-                                 uint32_t r, uint32_t g, uint32_t b) {
+VT_AVX512 void TowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f,
+                             uint32_t r, uint32_t g, uint32_t b) {
   // Bytes in 16-bit lanes as above: s * f + c * (256 - f) <= 255 * 256. Byte
   // 3 is not stored, so d keeps its own.
   const __mmask64 colour = 0x7777777777777777ull;  // bytes 0..2 of each pixel
@@ -172,15 +240,13 @@ VT_AVX512 void RectTowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int
   }
 }
 
-namespace {
-
 // Three channel tables of 16-bit entries in registers (ChannelTables).
 struct Tables16 {
   __m512i hiA, hiB, midA, midB, lo;
   __m128i hiShift;
 };
 
-VT_AVX512 Tables16 LoadTables16(const uint16_t* hi, const uint16_t* mid, const uint16_t* lo, int hiShift) {
+VT_AVX512_INLINE Tables16 LoadTables16(const uint16_t* hi, const uint16_t* mid, const uint16_t* lo, int hiShift) {
   return Tables16{_mm512_loadu_si512(hi), _mm512_loadu_si512(hi + 32), _mm512_loadu_si512(mid),
                   _mm512_loadu_si512(mid + 32), _mm512_loadu_si512(lo), _mm_cvtsi32_si128(hiShift)};
 }
@@ -189,7 +255,7 @@ VT_AVX512 Tables16 LoadTables16(const uint16_t* hi, const uint16_t* mid, const u
 // registers) or 5 bits of each index; a table of 64 whose upper half
 // repeats the lower takes the cheaper lookup of one register.
 template <bool HiWide, bool MidWide>
-VT_AVX512 inline __m512i Lookup(const Tables16& t, __m512i v) {
+VT_AVX512_INLINE __m512i Lookup(const Tables16& t, __m512i v) {
   const __m512i hv = _mm512_srl_epi16(v, t.hiShift), mv = _mm512_srli_epi16(v, 5);
   const __m512i a = HiWide ? _mm512_permutex2var_epi16(t.hiA, hv, t.hiB) : _mm512_permutexvar_epi16(hv, t.hiA);
   const __m512i b = MidWide ? _mm512_permutex2var_epi16(t.midA, mv, t.midB) : _mm512_permutexvar_epi16(mv, t.midA);
@@ -216,9 +282,7 @@ bool Repeats(const uint16_t* table64) {
   return true;
 }
 
-}  // namespace
-
-VT_AVX512 void RectMap16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map) {
+VT_AVX512 void Map16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map) {
   const bool hiWide = !Repeats(map.hi), midWide = !Repeats(map.mid);
   if (hiWide) {
     midWide ? Map16Rect<true, true>(d, dPitch, s, sPitch, w, h, map) : Map16Rect<true, false>(d, dPitch, s, sPitch, w, h, map);
@@ -228,8 +292,7 @@ VT_AVX512 void RectMap16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch,
   }
 }
 
-VT_AVX512 void RectWiden16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,
-                           const ChannelWiden16& map) {
+VT_AVX512 void Widen16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelWiden16& map) {
   // The low and the high halves of the results are looked up apart, in
   // 16-bit lanes, then interleaved into pixels.
   uint16_t tables[2][3][64];
@@ -263,10 +326,49 @@ VT_AVX512 void RectWiden16(uint32_t* d, int dPitch, const uint16_t* s, int sPitc
   }
 }
 
-}  // namespace avx512
+VT_AVX512 void Palette8(uint32_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, const uint32_t* palette) {
+  for (int y = 0; y < h; ++y) {
+    uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint8_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; i += 16) {
+      const __mmask16 in = First16(w - i);
+      const __m512i idx = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_loadu_epi8(in, sr + i)));
+      _mm512_mask_storeu_epi32(dr + i, in, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), in, idx, palette, 4));
+    }
+  }
+}
 
-#else
+VT_AVX512 void And32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t mask) {
+  const __m512i m = _mm512_set1_epi32(static_cast<int>(mask));
+  for (int y = 0; y < h; ++y) {
+    uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int i = 0; i < w; i += 16) {
+      const __mmask16 in = First16(w - i);
+      _mm512_mask_storeu_epi32(dr + i, in, _mm512_and_si512(_mm512_maskz_loadu_epi32(in, sr + i), m));
+    }
+  }
+}
 
-bool Avx512Available() { return false; }
+}  // namespace
+
+const RasterKernels kAvx512Kernels = {
+    .copyKeyed32 = CopyKeyed32,
+    .copyKeyed16 = CopyKeyed16,
+    .copyKeyed8 = CopyKeyed8,
+    .copyOpaque32 = CopyOpaque32,
+    .copyAlpha16 = CopyAlpha16,
+    .fill32 = Fill32,
+    .fill16 = Fill16,
+    .fill8 = Fill8,
+    .blendConst32 = BlendConst32,
+    .map16 = Map16,
+    .widen16 = Widen16,
+    .palette8 = Palette8,
+    .and32 = And32,
+    .towardColor32 = TowardColor32,
+};
+
+#pragma GCC diagnostic pop
 
 #endif

@@ -96,13 +96,14 @@ TEST(Presenter, KeepsTheNewestFrameConvertedFromEveryFormat) {
 TEST(Presenter, ConvertsEverySixteenBitValueAndEveryIndexWithAnyRowPitch) {
   // All 65536 values as a 256 x 256 frame (their bytes as 8-bit indexes),
   // into rows of 300 pixels: the widening of pixel.h, nothing written past
-  // the row; the same for the plain loops and the wide builds.
+  // the row; the same at every level of the kernels the machine runs.
   std::vector<uint16_t> all(65536);
   for (uint32_t p = 0; p < 65536; ++p) all[p] = static_cast<uint16_t>(p);
   uint32_t palette[256];
   for (uint32_t i = 0; i < 256; ++i) palette[i] = 0xFF000000u | i * 0x010203u;
-  for (bool wide : {false, true}) {
-    RasterSetWideKernels(wide);
+  for (RasterLevel level : {RasterLevel::Plain, RasterLevel::Base, RasterLevel::Avx2, RasterLevel::Avx512}) {
+    if (level > RasterMachineLevel()) continue;
+    RasterSetLevel(level);
     for (PixelFormat f : {PixelFormat::R5G6B5, PixelFormat::X1R5G5B5, PixelFormat::A1R5G5B5, PixelFormat::P8}) {
       std::vector<uint32_t> out(300 * 256, 0xDEADBEEFu);
       const bool p8 = f == PixelFormat::P8;
@@ -117,12 +118,12 @@ TEST(Presenter, ConvertsEverySixteenBitValueAndEveryIndexWithAnyRowPitch) {
           const uint32_t i = static_cast<uint32_t>(y * 256 + x);
           const uint32_t want = p8 ? palette[reinterpret_cast<const uint8_t*>(all.data())[i]] & 0xFFFFFFu
                                    : UnpackToArgb(f, i) & 0xFFFFFFu;
-          ASSERT_EQ(got, want) << PixelFormatName(f) << " pixel " << i << (wide ? " wide" : " plain");
+          ASSERT_EQ(got, want) << PixelFormatName(f) << " pixel " << i << " at " << RasterLevelName(level);
         }
       }
     }
   }
-  RasterSetWideKernels(true);
+  RasterSetLevel(RasterMachineLevel());
 }
 
 TEST(Presenter, WritesTheListedFramesAsPngFiles) {
