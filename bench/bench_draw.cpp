@@ -37,6 +37,7 @@
 namespace {
 
 constexpr int kBlits = 300;
+constexpr int kIterations = 300;
 constexpr int kFadeAngle = 45;  // the step timed: alpha 75 (3-D), factor 181 (2-D)
 
 double Sine(int degrees) { return std::sin(degrees * std::numbers::pi / 180); }
@@ -187,13 +188,20 @@ struct FloorFrame {
   PALETTEENTRY palette[256] = {}, faded[256] = {};
   explicit FloorFrame(int bpp)
       : bytes(bpp / 8), screen(640 * 480 * bytes, 3), snapshot(640 * 480 * bytes, 5), sheet(128 * 32 * bytes, 7) {}
-  void Draw(const std::vector<Spot>& spots) {
-    const size_t row = 32 * static_cast<size_t>(bytes), pitch = 640 * static_cast<size_t>(bytes);
+  // A blit's rows, each copied whole at once.
+  template <int kRowBytes>
+  void Blits(const std::vector<Spot>& spots) {
+    const size_t pitch = 640 * static_cast<size_t>(bytes);
     for (const Spot& s : spots) {
       uint8_t* d = screen.data() + static_cast<size_t>(s.y) * pitch + static_cast<size_t>(s.x) * bytes;
-      const uint8_t* from = sheet.data() + static_cast<size_t>(s.cell) * row;
-      for (int y = 0; y < 32; ++y) std::memcpy(d + y * pitch, from + y * 128 * static_cast<size_t>(bytes), row);
+      const uint8_t* from = sheet.data() + static_cast<size_t>(s.cell) * kRowBytes;
+      for (int y = 0; y < 32; ++y) __builtin_memcpy(d + y * pitch, from + y * 4 * kRowBytes, kRowBytes);
     }
+  }
+  void Draw(const std::vector<Spot>& spots) {
+    if (bytes == 1) Blits<32>(spots);
+    if (bytes == 2) Blits<64>(spots);
+    if (bytes == 4) Blits<128>(spots);
     if (bytes == 1) {
       std::memcpy(faded, palette, sizeof(palette));
     } else {
@@ -341,7 +349,8 @@ int main(int argc, char** argv) {
     if (level > RasterMachineLevel()) continue;
     for (const Mode& m : kModes) {
       const std::string name = std::string("Frame/") + RasterLevelName(level) + "/" + m.name;
-      benchmark::RegisterBenchmark(name.c_str(), BM_Draw, m, level);
+      // A fixed count, so that each repetition is one run of the summary.
+      benchmark::RegisterBenchmark(name.c_str(), BM_Draw, m, level)->Iterations(kIterations);
     }
   }
   benchmark::Initialize(&argc, argv);

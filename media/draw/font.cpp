@@ -79,7 +79,7 @@ bool FontTargetOpen(SD* sd, DWORD color, int colorIndex, TextBuffer* buf, uint32
   if (lpDTCon) {
     if (!sd->lpDT || !sd->lpDT->lpSurface) return false;
     D3DSurface* s = sd->lpDT->lpSurface;
-    *buf = TextBuffer{s->Bits(), s->Width(), s->Height(), s->Pitch(), PixelFormatBytes(s->Format())};
+    *buf = TextBuffer{s->BitsForAnyWrite(), s->Width(), s->Height(), s->Pitch(), PixelFormatBytes(s->Format())};
     *pixel = PackArgb(s->Format(), color);
     return buf->bits != nullptr;
   }

@@ -11,15 +11,24 @@
 
 namespace {
 
-FaultSwitches<D3DFault, 5> g_faults;
-std::mutex g_switchLock;
-D3DCaps g_testCaps;  // guarded by g_switchLock
+// The tests' switches, the file's only state: set from the test thread and
+// read by whichever thread creates devices and resources.
+struct Switches {
+  FaultSwitches<D3DFault, 5> faults;
+  std::mutex lock;
+  D3DCaps testCaps;  // guarded by lock
+};
 
-bool TakeFault(D3DFault f) { return g_faults.Take(f); }
+Switches& TestSwitches() {
+  static Switches s;
+  return s;
+}
+
+bool TakeFault(D3DFault f) { return TestSwitches().faults.Take(f); }
 
 D3DCaps CurrentCaps() {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  return g_testCaps;
+  std::lock_guard<std::mutex> hold(TestSwitches().lock);
+  return TestSwitches().testCaps;
 }
 
 int64_t FloorDiv(int64_t a, int64_t b) {  // b > 0
@@ -151,38 +160,57 @@ void WritePixel(uint8_t* row, int x, int bytes, uint32_t v) {
   }
 }
 
-// The device's own writes; it keeps each surface's alpha state itself.
-uint8_t* Pixels(D3DSurface* s) { return const_cast<uint8_t*>(static_cast<const D3DSurface*>(s)->Bits()); }
-
 bool BinaryAlpha(uint32_t argb) {
   const uint32_t a = argb >> 24;
   return a == 0 || a == 255;
 }
 
-void FillRect(D3DSurface* t, int x0, int y0, int x1, int y1, uint32_t v) {
-  const int bytes = PixelFormatBytes(t->Format());
+// Where the device writes: a surface's memory as its own drawing code sees
+// it (D3DSurface::DeviceBits), which keeps the alpha state itself.
+struct Target {
+  uint8_t* bits;
+  int pitch;  // bytes
+  PixelFormat format;
+  uint8_t* Row(int y) const { return bits + static_cast<size_t>(y) * pitch; }
+};
+
+void FillRect(const Target& t, int x0, int y0, int x1, int y1, uint32_t v) {
+  const int bytes = PixelFormatBytes(t.format);
   for (int y = y0; y < y1; ++y) {
-    uint8_t* row = Pixels(t) + static_cast<size_t>(y) * t->Pitch();
     if (bytes == 4) {
-      RowFill32(reinterpret_cast<uint32_t*>(row) + x0, x1 - x0, v);
+      RowFill32(reinterpret_cast<uint32_t*>(t.Row(y)) + x0, x1 - x0, v);
     } else {
-      RowFill16(reinterpret_cast<uint16_t*>(row) + x0, x1 - x0, static_cast<uint16_t>(v));
+      RowFill16(reinterpret_cast<uint16_t*>(t.Row(y)) + x0, x1 - x0, static_cast<uint16_t>(v));
     }
   }
 }
 
 // A constant colour blended over a rectangle of a 16-bit target: each
 // channel's result depends on its own level only, so one map serves all.
-void BlendConst16(D3DSurface* t, int x0, int y0, int x1, int y1, uint32_t c) {
-  const PixelChannels ch = PixelFormatChannels(t->Format());
+void BlendConst16(const Target& t, int x0, int y0, int x1, int y1, uint32_t c) {
+  const PixelChannels ch = PixelFormatChannels(t.format);
   const uint32_t a = c >> 24;
   const uint32_t colour[4] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, a};
   const uint32_t maxes[4] = {ch.maxR, ch.maxG, ch.maxB, ch.maxA};
   const ChannelMap16 map =
       MakeChannelMap16(ch, [&](int k, uint32_t level) { return BlendLevel(colour[k], a, level, maxes[k]); });
-  const int pitch = t->Pitch() / 2;
-  uint16_t* first = reinterpret_cast<uint16_t*>(Pixels(t)) + static_cast<size_t>(y0) * pitch + x0;
+  const int pitch = t.pitch / 2;
+  uint16_t* first = reinterpret_cast<uint16_t*>(t.Row(y0)) + x0;
   RectMap16(first, pitch, first, pitch, x1 - x0, y1 - y0, map);
+}
+
+// Texels of partial alpha (text edges, blended targets) over the pixels
+// beneath, in a rectangle of n x rows; the opaque and transparent ones are
+// left to the copies.
+void BlendPartialTexels(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int n, int rows, PixelFormat tf) {
+  for (int y = 0; y < rows; ++y) {
+    uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
+    const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
+    for (int j = 0; j < n; ++j) {
+      const uint32_t a = sr[j] >> 24;
+      if (a != 0 && a != 255) dr[j] = BlendPixel(tf, dr[j], sr[j]);
+    }
+  }
 }
 
 }  // namespace
@@ -244,6 +272,7 @@ HRESULT D3DSurface::LockRect(D3DLockedRect* out, const RECT* rect, DWORD) {
   }
   locked_ = true;
   alphaBinary_ = false;  // the caller may write anything
+  ++version_;
   out->Pitch = pitch_;
   out->pBits = p;
   return D3D_OK;
@@ -252,7 +281,37 @@ HRESULT D3DSurface::LockRect(D3DLockedRect* out, const RECT* rect, DWORD) {
 HRESULT D3DSurface::UnlockRect() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  ++version_;
   return D3D_OK;
+}
+
+const D3DSurface::Converted565* D3DSurface::TexelsAs565(int n, int rows) const {
+  if (escaped_ || locked_ || desc_.Format != PixelFormat::A1R5G5B5) return nullptr;
+  if (as565_ && as565_->version == version_) return as565_.get();
+  if (drawnVersion_ != version_) {
+    drawnVersion_ = version_;
+    drawnTexels_ = 0;
+  }
+  // Worth making once as many texels as the texture holds were drawn before.
+  const size_t count = static_cast<size_t>(desc_.Width) * desc_.Height;
+  const bool worth = drawnTexels_ >= count;
+  drawnTexels_ += static_cast<uint64_t>(n) * rows;
+  if (!worth) return nullptr;
+  if (!as565_) as565_ = std::make_unique<Converted565>();
+  Converted565& c = *as565_;
+  const uint16_t* lut = Lut555To565();
+  const uint16_t* texels = reinterpret_cast<const uint16_t*>(bits_);  // rows of Width() texels
+  std::vector<uint64_t> used(65536 / 64);
+  for (size_t i = 0; i < count; ++i) {
+    if (texels[i] & 0x8000) used[lut[texels[i]] >> 6] |= uint64_t{1} << (lut[texels[i]] & 63);
+  }
+  size_t word = 0;
+  while (used[word] == ~uint64_t{0}) ++word;  // a free value exists: at most 32768 are used
+  c.key = static_cast<uint16_t>(word * 64 + static_cast<size_t>(__builtin_ctzll(~used[word])));
+  c.texels.resize(count);
+  for (size_t i = 0; i < count; ++i) c.texels[i] = (texels[i] & 0x8000) ? lut[texels[i]] : c.key;
+  c.version = version_;
+  return &c;
 }
 
 D3DTexture::D3DTexture(D3DDevice* device, const D3DSurfaceDesc& desc)
@@ -410,7 +469,7 @@ HRESULT D3DDevice::CreateTextureFromImage(const BmpImage& image, int w, int h, D
   const int cw = std::min(image.width, s->Width()), chh = std::min(image.height, s->Height());
   for (int y = 0; y < chh; ++y) {
     const uint32_t* src = image.rgb.data() + static_cast<size_t>(y) * image.width;
-    uint8_t* row = Pixels(s) + static_cast<size_t>(y) * s->Pitch();
+    uint8_t* row = s->DeviceBits() + static_cast<size_t>(y) * s->Pitch();
     for (int x = 0; x < cw; ++x) {
       uint32_t rgb = src[x] & 0x00FFFFFFu;
       WritePixel(row, x, bytes, rgb == key ? 0u : PackArgb(format, 0xFF000000u | rgb));
@@ -449,12 +508,9 @@ namespace {
 bool SameShape(const D3DSurface* a, const D3DSurface* b) {
   return a->Width() == b->Width() && a->Height() == b->Height() && a->Format() == b->Format();
 }
-void CopyPixels(D3DSurface* dst, const D3DSurface* src) {
+void CopyPixels(const Target& dst, const D3DSurface* src) {
   const size_t rowBytes = static_cast<size_t>(src->Width()) * PixelFormatBytes(src->Format());
-  for (int y = 0; y < src->Height(); ++y) {
-    std::memcpy(Pixels(dst) + static_cast<size_t>(y) * dst->Pitch(), src->Bits() + static_cast<size_t>(y) * src->Pitch(),
-                rowBytes);
-  }
+  for (int y = 0; y < src->Height(); ++y) std::memcpy(dst.Row(y), src->Bits() + static_cast<size_t>(y) * src->Pitch(), rowBytes);
 }
 }  // namespace
 
@@ -464,7 +520,7 @@ HRESULT D3DDevice::GetRenderTargetData(D3DSurface* renderTarget, D3DSurface* sys
     return D3DERR_INVALIDCALL;
   }
   if (loss_ != D3DLossState::None) return D3DERR_DEVICELOST;
-  CopyPixels(system, renderTarget);
+  CopyPixels(Target{system->DeviceBits(), system->Pitch(), system->Format()}, renderTarget);
   system->alphaBinary_ = renderTarget->alphaBinary_;
   return D3D_OK;
 }
@@ -475,7 +531,7 @@ HRESULT D3DDevice::UpdateSurface(D3DSurface* source, D3DSurface* dest) {
     return D3DERR_INVALIDCALL;
   }
   if (loss_ != D3DLossState::None) return D3D_OK;
-  CopyPixels(dest, source);
+  CopyPixels(Target{dest->DeviceBits(), dest->Pitch(), dest->Format()}, source);
   dest->alphaBinary_ = source->alphaBinary_;
   return D3D_OK;
 }
@@ -503,6 +559,7 @@ HRESULT D3DDevice::Clear(DWORD count, const RECT* rects, DWORD argb) {
   if (loss_ != D3DLossState::None) return D3D_OK;
   const uint32_t v = PackArgb(target_->Format(), argb);
   if (!BinaryAlpha(argb)) target_->alphaBinary_ = false;
+  const Target t{target_->DeviceBits(), target_->Pitch(), target_->Format()};
   RECT whole{0, 0, target_->Width(), target_->Height()};
   if (!rects || count == 0) {
     rects = &whole;
@@ -511,7 +568,7 @@ HRESULT D3DDevice::Clear(DWORD count, const RECT* rects, DWORD argb) {
   for (DWORD i = 0; i < count; ++i) {
     int x0 = std::max<int>(rects[i].left, 0), y0 = std::max<int>(rects[i].top, 0);
     int x1 = std::min<int>(rects[i].right, target_->Width()), y1 = std::min<int>(rects[i].bottom, target_->Height());
-    if (x0 < x1 && y0 < y1) FillRect(target_, x0, y0, x1, y1, v);
+    if (x0 < x1 && y0 < y1) FillRect(t, x0, y0, x1, y1, v);
   }
   return D3D_OK;
 }
@@ -563,10 +620,17 @@ struct D3DDevice::QuadPlan {
   const uint16_t* lut;         // A1R5G5B5 to R5G6B5 when to565
 };
 
+// The part of a quad inside the target: [x0, x1) x [y0, y1), not empty.
+struct D3DDevice::Span {
+  int x0, y0, x1, y1;
+};
+
 D3DDevice::QuadPlan D3DDevice::PlanQuads(DWORD diffuse) const {
   QuadPlan p{};
-  p.ops = StageOps{tss_[0], tss_[1], tss_[2], tss_[3], tss_[4], tss_[5], diffuse,
-                   rs_[static_cast<int>(D3DRS::TextureFactor)]};
+  auto stage = [&](D3DTSS state) { return tss_[static_cast<int>(state)]; };
+  p.ops = StageOps{stage(D3DTSS::ColorOp), stage(D3DTSS::ColorArg1), stage(D3DTSS::ColorArg2),
+                   stage(D3DTSS::AlphaOp), stage(D3DTSS::AlphaArg1), stage(D3DTSS::AlphaArg2),
+                   diffuse,                rs_[static_cast<int>(D3DRS::TextureFactor)]};
   p.blend = rs_[static_cast<int>(D3DRS::AlphaBlendEnable)] != 0;
   p.tf = target_->Format();
   p.tb = PixelFormatBytes(p.tf);
@@ -596,141 +660,137 @@ HRESULT D3DDevice::DrawQuads(const D3DQuad* quads, int count) {
 }
 
 void D3DDevice::DrawOne(const D3DQuad& q, const QuadPlan& plan) {
-  D3DSurface* t = target_;
   if (q.w <= 0 || q.h <= 0) return;
-  const int x0 = std::max(q.x, 0);
-  const int x1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(q.x) + q.w, t->Width()));
-  const int y0 = std::max(q.y, 0);
-  const int y1 = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(q.y) + q.h, t->Height()));
-  if (x0 >= x1 || y0 >= y1) return;
-  const StageOps& ops = plan.ops;
-  const bool blend = plan.blend;
-  const PixelFormat tf = plan.tf;
-  const int tb = plan.tb;
+  const D3DSurface* t = target_;
+  const Span r{std::max(q.x, 0), std::max(q.y, 0),
+               static_cast<int>(std::min<int64_t>(static_cast<int64_t>(q.x) + q.w, t->Width())),
+               static_cast<int>(std::min<int64_t>(static_cast<int64_t>(q.y) + q.h, t->Height()))};
+  if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+  if (!plan.textured) return DrawFill(r, plan);
+  // A 1:1 copy from inside the texture reads its rows straight; any other
+  // quad maps each destination pixel to the texel under its centre.
+  const int64_t u0 = static_cast<int64_t>(q.u) + (r.x0 - q.x), v0 = static_cast<int64_t>(q.v) + (r.y0 - q.y);
+  const bool columns = q.uw == q.w && u0 >= 0 && u0 + (r.x1 - r.x0) <= plan.src->Width();
+  const bool rows = q.vh == q.h && v0 >= 0 && v0 + (r.y1 - r.y0) <= plan.src->Height();
+  if ((plan.fast32 || plan.fast16) && columns && rows) return DrawCopy(q, r, plan);
+  DrawSampledRows(q, r, plan, columns, rows);
+}
 
-  if (!plan.textured) {
-    const uint32_t c = ops.Combine(0xFF000000u);
-    const uint32_t a = c >> 24;
-    if (!blend || a == 255) {
-      if (!BinaryAlpha(c)) t->alphaBinary_ = false;
-      FillRect(t, x0, y0, x1, y1, PackArgb(tf, blend ? (c | 0xFF000000u) : c));
-    } else if (a != 0) {
+void D3DDevice::DrawFill(const Span& r, const QuadPlan& plan) {
+  D3DSurface* t = target_;
+  const uint32_t c = plan.ops.Combine(0xFF000000u);
+  const uint32_t a = c >> 24;
+  const Target tg{t->DeviceBits(), t->Pitch(), t->Format()};
+  if (!plan.blend || a == 255) {
+    if (!BinaryAlpha(c)) t->alphaBinary_ = false;
+    FillRect(tg, r.x0, r.y0, r.x1, r.y1, PackArgb(plan.tf, plan.blend ? (c | 0xFF000000u) : c));
+  } else if (a != 0) {
+    t->alphaBinary_ = false;
+    if (plan.tb == 4) {
+      RectBlendConst32(reinterpret_cast<uint32_t*>(tg.Row(r.y0)) + r.x0, tg.pitch / 4, r.x1 - r.x0, r.y1 - r.y0, c, a);
+    } else {
+      BlendConst16(tg, r.x0, r.y0, r.x1, r.y1, c);
+    }
+  }
+}
+
+void D3DDevice::DrawCopy(const D3DQuad& q, const Span& r, const QuadPlan& plan) {
+  D3DSurface* t = target_;
+  const D3DSurface* src = plan.src;
+  const int n = r.x1 - r.x0, rows = r.y1 - r.y0;
+  const int u0 = q.u + (r.x0 - q.x), v0 = q.v + (r.y0 - q.y);
+  if (plan.fast32) {
+    const int sp = src->Pitch() / 4, dp = t->Pitch() / 4;
+    const uint32_t* s = reinterpret_cast<const uint32_t*>(src->Bits()) + static_cast<size_t>(v0) * sp + u0;
+    uint32_t* d = reinterpret_cast<uint32_t*>(t->DeviceBits()) + static_cast<size_t>(r.y0) * dp + r.x0;
+    if (src->alphaBinary_) {
+      // Texels are opaque or transparent: a select, as a keyed copy.
+      RectCopyKeyed32(d, dp, s, sp, n, rows, 0, 0xFF000000u);
+    } else if (RectCopyOpaque32(d, dp, s, sp, n, rows)) {
       t->alphaBinary_ = false;
-      if (tb == 4) {
-        const int pitch = t->Pitch() / 4;
-        RectBlendConst32(reinterpret_cast<uint32_t*>(Pixels(t)) + static_cast<size_t>(y0) * pitch + x0, pitch, x1 - x0,
-                         y1 - y0, c, a);
-      } else {
-        BlendConst16(t, x0, y0, x1, y1, c);
-      }
+      BlendPartialTexels(d, dp, s, sp, n, rows, plan.tf);
     }
     return;
   }
+  const int sp = src->Pitch() / 2, dp = t->Pitch() / 2;
+  const D3DSurface::Converted565* converted = plan.to565 ? src->TexelsAs565(n, rows) : nullptr;
+  uint16_t* d = reinterpret_cast<uint16_t*>(t->DeviceBits()) + static_cast<size_t>(r.y0) * dp + r.x0;
+  if (converted) {
+    RectCopyKeyed16(d, dp, converted->texels.data() + static_cast<size_t>(v0) * src->Width() + u0, src->Width(), n, rows,
+                    converted->key);
+  } else {
+    RectCopyAlpha16(d, dp, reinterpret_cast<const uint16_t*>(src->Bits()) + static_cast<size_t>(v0) * sp + u0, sp, n,
+                    rows, plan.to565);
+  }
+}
 
+void D3DDevice::DrawSampledRows(const D3DQuad& q, const Span& r, const QuadPlan& plan, bool straightColumns,
+                                bool straightRows) {
+  D3DSurface* t = target_;
   const D3DSurface* src = plan.src;
-  const PixelFormat sf = plan.sf;
-  const int sb = plan.sb;
   const int sw = src->Width(), sh = src->Height();
-  const int n = x1 - x0;
-  // A 1:1 copy inside the texture reads its rows straight; any other quad
-  // maps each destination column to the texel under its pixel centre.
-  const int64_t base = static_cast<int64_t>(q.u) + (x0 - q.x);
-  const bool straight = q.uw == q.w && base >= 0 && base + n <= sw;
+  const int n = r.x1 - r.x0;
+  const int64_t base = static_cast<int64_t>(q.u) + (r.x0 - q.x);
   thread_local std::vector<int> cols;
   thread_local std::vector<uint32_t> rowBuf;
-  if (!straight) {
+  if (!straightColumns) {
     cols.resize(n);
     for (int j = 0; j < n; ++j) {
-      const int64_t jj = x0 - q.x + j;
+      const int64_t jj = r.x0 - q.x + j;
       const int64_t num = 2 * static_cast<int64_t>(q.u) * q.w + (2 * jj + 1) * q.uw;
       cols[j] = Wrap(FloorDiv(num, 2 * static_cast<int64_t>(q.w)), sw);
     }
     rowBuf.resize(n);
   }
-  const bool rowsStraight = q.vh == q.h && q.v + (y0 - q.y) >= 0 && q.v + (y1 - q.y) <= sh;
-  const bool fast32 = plan.fast32, fast16 = plan.fast16, to565 = plan.to565;
-  const uint16_t* lut = plan.lut;
-  if ((fast32 || fast16) && straight && rowsStraight) {
-    // The common blit: one rectangle of texels onto one of pixels.
-    const int sy0 = q.v + (y0 - q.y);
-    if (fast32) {
-      const int sp = src->Pitch() / 4, dp = t->Pitch() / 4;
-      const uint32_t* s = reinterpret_cast<const uint32_t*>(src->Bits()) + static_cast<size_t>(sy0) * sp + base;
-      uint32_t* d = reinterpret_cast<uint32_t*>(Pixels(t)) + static_cast<size_t>(y0) * dp + x0;
-      if (src->alphaBinary_) {
-        // Texels are opaque or transparent: a select, as a keyed copy.
-        RectCopyKeyed32(d, dp, s, sp, n, y1 - y0, 0, 0xFF000000u);
-      } else if (RectCopyOpaque32(d, dp, s, sp, n, y1 - y0)) {
-        t->alphaBinary_ = false;
-        // Texels of partial alpha (text edges, blended targets) blend here.
-        for (int y = 0; y < y1 - y0; ++y) {
-          for (int j = 0; j < n; ++j) {
-            const uint32_t v = s[static_cast<size_t>(y) * sp + j];
-            const uint32_t a = v >> 24;
-            if (a != 0 && a != 255) d[static_cast<size_t>(y) * dp + j] = BlendPixel(tf, d[static_cast<size_t>(y) * dp + j], v);
-          }
-        }
-      }
-    } else {
-      const int sp = src->Pitch() / 2, dp = t->Pitch() / 2;
-      RectCopyAlpha16(reinterpret_cast<uint16_t*>(Pixels(t)) + static_cast<size_t>(y0) * dp + x0, dp,
-                      reinterpret_cast<const uint16_t*>(src->Bits()) + static_cast<size_t>(sy0) * sp + base, sp, n,
-                      y1 - y0, to565);
-    }
-    return;
-  }
-
-  for (int y = y0; y < y1; ++y) {
+  uint8_t* bits = t->DeviceBits();
+  for (int y = r.y0; y < r.y1; ++y) {
     const int64_t ii = y - q.y;
     int sy;
-    if (rowsStraight) {
+    if (straightRows) {
       sy = static_cast<int>(q.v + ii);
     } else {
       const int64_t num = 2 * static_cast<int64_t>(q.v) * q.h + (2 * ii + 1) * q.vh;
       sy = Wrap(FloorDiv(num, 2 * static_cast<int64_t>(q.h)), sh);
     }
     const uint8_t* srow = src->Bits() + static_cast<size_t>(sy) * src->Pitch();
-    uint8_t* drow = Pixels(t) + static_cast<size_t>(y) * t->Pitch();
-    if (fast32) {
+    uint8_t* drow = bits + static_cast<size_t>(y) * t->Pitch();
+    if (plan.fast32) {
       const uint32_t* s = reinterpret_cast<const uint32_t*>(srow);
       const uint32_t* span;
-      if (straight) {
+      if (straightColumns) {
         span = s + base;
       } else {
         for (int j = 0; j < n; ++j) rowBuf[j] = s[cols[j]];
         span = rowBuf.data();
       }
-      uint32_t* d = reinterpret_cast<uint32_t*>(drow) + x0;
+      uint32_t* d = reinterpret_cast<uint32_t*>(drow) + r.x0;
       if (RowCopyOpaque32(d, span, n)) {
         t->alphaBinary_ = false;
-        // Texels of partial alpha (text edges, blended targets) blend here.
-        for (int j = 0; j < n; ++j) {
-          const uint32_t a = span[j] >> 24;
-          if (a != 0 && a != 255) d[j] = BlendPixel(tf, d[j], span[j]);
-        }
+        BlendPartialTexels(d, 0, span, 0, n, 1, plan.tf);
       }
       continue;
     }
-    if (fast16) {
+    if (plan.fast16) {
       const uint16_t* s = reinterpret_cast<const uint16_t*>(srow);
-      uint16_t* d = reinterpret_cast<uint16_t*>(drow) + x0;
-      if (straight) {
-        RowCopyAlpha16(d, s + base, n, to565);
+      uint16_t* d = reinterpret_cast<uint16_t*>(drow) + r.x0;
+      if (straightColumns) {
+        RowCopyAlpha16(d, s + base, n, plan.to565);
       } else {
         for (int j = 0; j < n; ++j) {
           uint16_t v = s[cols[j]];
-          if (v & 0x8000) d[j] = lut ? lut[v] : v;
+          if (v & 0x8000) d[j] = plan.lut ? plan.lut[v] : v;
         }
       }
       continue;
     }
-    if (tb == 4) t->alphaBinary_ = false;  // any blend may leave partial alpha
+    if (plan.tb == 4) t->alphaBinary_ = false;  // any blend may leave partial alpha
     for (int j = 0; j < n; ++j) {
-      const int sx = straight ? static_cast<int>(base + j) : cols[j];
-      const uint32_t texel = UnpackToArgb(sf, ReadPixel(srow, sx, sb));
-      const uint32_t c = ops.Combine(texel);
-      const int x = x0 + j;
-      WritePixel(drow, x, tb, blend ? BlendPixel(tf, ReadPixel(drow, x, tb), c) : PackArgb(tf, c));
+      const int sx = straightColumns ? static_cast<int>(base + j) : cols[j];
+      const uint32_t texel = UnpackToArgb(plan.sf, ReadPixel(srow, sx, plan.sb));
+      const uint32_t c = plan.ops.Combine(texel);
+      const int x = r.x0 + j;
+      WritePixel(drow, x, plan.tb,
+                 plan.blend ? BlendPixel(plan.tf, ReadPixel(drow, x, plan.tb), c) : PackArgb(plan.tf, c));
     }
   }
 }
@@ -813,16 +873,16 @@ D3DObject* Direct3DCreate9(UINT) {
   return new D3DObject();
 }
 
-void D3DSetFault(D3DFault fault, int count) { g_faults.Set(fault, count); }
+void D3DSetFault(D3DFault fault, int count) { TestSwitches().faults.Set(fault, count); }
 
-void D3DClearFaults() { g_faults.Clear(); }
+void D3DClearFaults() { TestSwitches().faults.Clear(); }
 
 void D3DSetTestCaps(const D3DCaps& caps) {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  g_testCaps = caps;
+  std::lock_guard<std::mutex> hold(TestSwitches().lock);
+  TestSwitches().testCaps = caps;
 }
 
 void D3DResetTestCaps() {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  g_testCaps = D3DCaps();
+  std::lock_guard<std::mutex> hold(TestSwitches().lock);
+  TestSwitches().testCaps = D3DCaps();
 }

@@ -27,6 +27,7 @@
 // Tests: the switches at the end make the next creations fail, report a
 // device loss, or change the capabilities a new device reports.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/types.h"
@@ -152,14 +153,17 @@ class D3DSurface : public D3DResource {
   HRESULT LockRect(D3DLockedRect* out, const RECT* rect, DWORD flags);
   HRESULT UnlockRect();
 
-  // Direct access for the software layer: the memory a lock gives. Writable
-  // access counts as a write of any alpha: the device then no longer takes
-  // the surface's alpha to be only 0 and 255 (a faster path for sprites).
-  uint8_t* Bits() {
+  // Direct access for the software layer: the memory a lock gives.
+  const uint8_t* Bits() const { return bits_; }
+  // The same for writing. It counts as a write of any texel with any alpha:
+  // the device then no longer takes the surface's alpha to be only 0 and 255
+  // (a faster path for sprites), and keeps no converted copy of its texels,
+  // since it cannot see when they change.
+  uint8_t* BitsForAnyWrite() {
     alphaBinary_ = false;
+    escaped_ = true;
     return bits_;
   }
-  const uint8_t* Bits() const { return bits_; }
   int Pitch() const { return pitch_; }
   int Width() const { return desc_.Width; }
   int Height() const { return desc_.Height; }
@@ -169,12 +173,36 @@ class D3DSurface : public D3DResource {
  private:
   D3DSurface(D3DDevice* device, const D3DSurfaceDesc& desc, D3DTexture* container);
   ~D3DSurface() override;
+  // The device's own writes, which keep the alpha state themselves.
+  uint8_t* DeviceBits() {
+    ++version_;
+    return bits_;
+  }
+  // An A1R5G5B5 texture's texels converted to R5G6B5, for drawing them onto
+  // targets of that format as a keyed copy: the transparent texels hold a
+  // value that no opaque one converts to (there are twice as many values as
+  // colours). It is made once the copies drawn from unchanged texels add up
+  // to the whole texture, so that making it pays for itself (a render target
+  // drawn once after each change never gets one), and remade after they
+  // change. Null while it cannot be trusted or is not yet worth making.
+  struct Converted565 {
+    std::vector<uint16_t> texels;  // Width() per row
+    uint16_t key = 0;
+    uint32_t version = 0;
+  };
+  // For a copy of n x rows texels.
+  const Converted565* TexelsAs565(int n, int rows) const;
   D3DSurfaceDesc desc_;
   D3DTexture* container_;  // null for a surface of its own
   uint8_t* bits_ = nullptr;
   int pitch_ = 0;
   bool locked_ = false;
   bool alphaBinary_ = true;  // every alpha byte is 0 or 255 (32-bit formats)
+  bool escaped_ = false;     // writable memory was handed out: writes can come unseen
+  uint32_t version_ = 0;     // moves with every write the device sees
+  mutable uint32_t drawnVersion_ = ~0u;  // the version drawn from, and how much of it
+  mutable uint64_t drawnTexels_ = 0;
+  mutable std::unique_ptr<Converted565> as565_;
   friend class D3DDevice;
   friend class D3DTexture;
 };
@@ -293,8 +321,14 @@ class D3DDevice {
   void Register(D3DResource* r);
   void Unregister(D3DResource* r);
   struct QuadPlan;
+  struct Span;
   QuadPlan PlanQuads(DWORD diffuse) const;
+  // One quad: a fill of one colour, a 1:1 copy of texels, or rows of texels
+  // sampled under the pixel centres.
   void DrawOne(const D3DQuad& q, const QuadPlan& plan);
+  void DrawFill(const Span& r, const QuadPlan& plan);
+  void DrawCopy(const D3DQuad& q, const Span& r, const QuadPlan& plan);
+  void DrawSampledRows(const D3DQuad& q, const Span& r, const QuadPlan& plan, bool straightColumns, bool straightRows);
 
   int refs_ = 1;
   D3DCaps caps_;

@@ -449,23 +449,9 @@ VT_AVX2 void Widen16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int
 
 // ---- conversions ----
 
+// One table read per pixel: the processor's gathers read no faster.
 VT_AVX2 void Palette8(uint32_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, const uint32_t* palette) {
-  if (w < 8) {
-    for (int y = 0; y < h; ++y) PaletteRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, palette);
-    return;
-  }
-  const int* table = reinterpret_cast<const int*>(palette);
-  const int last = w - 8;
-  for (int y = 0; y < h; ++y) {
-    uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
-    const uint8_t* sr = s + static_cast<size_t>(y) * sPitch;
-    for (int i = 0; i < last; i += 8) {
-      const __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sr + i)));
-      Store(dr + i, _mm256_i32gather_epi32(table, idx, 4));
-    }
-    const __m256i idx = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(sr + last)));
-    Store(dr + last, _mm256_i32gather_epi32(table, idx, 4));
-  }
+  for (int y = 0; y < h; ++y) PaletteRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, palette);
 }
 
 VT_AVX2 void And32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t mask) {

@@ -326,16 +326,9 @@ VT_AVX512 void Widen16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, i
   }
 }
 
+// One table read per pixel: the processor's gathers read no faster.
 VT_AVX512 void Palette8(uint32_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, const uint32_t* palette) {
-  for (int y = 0; y < h; ++y) {
-    uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
-    const uint8_t* sr = s + static_cast<size_t>(y) * sPitch;
-    for (int i = 0; i < w; i += 16) {
-      const __mmask16 in = First16(w - i);
-      const __m512i idx = _mm512_cvtepu8_epi32(_mm512_castsi512_si128(_mm512_maskz_loadu_epi8(in, sr + i)));
-      _mm512_mask_storeu_epi32(dr + i, in, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), in, idx, palette, 4));
-    }
-  }
+  for (int y = 0; y < h; ++y) PaletteRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, palette);
 }
 
 VT_AVX512 void And32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t mask) {

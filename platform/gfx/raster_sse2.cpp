@@ -9,6 +9,7 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/gfx/raster_loops.h"
@@ -302,7 +303,16 @@ void MapByTables(T* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, 
   for (int y = 0; y < h; ++y) {
     T* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
-    for (int i = 0; i < w; ++i) dr[i] = t[sr[i]];
+    int i = 0;
+    // Four pixels read at once and their results written at once: the reads
+    // of a row then run ahead of its writes, also when d is s.
+    for (; i + 4 <= w; i += 4) {
+      uint64_t p;
+      std::memcpy(&p, sr + i, sizeof p);
+      const T r[4] = {t[p & 0xFFFF], t[(p >> 16) & 0xFFFF], t[(p >> 32) & 0xFFFF], t[p >> 48]};
+      std::memcpy(dr + i, r, sizeof r);
+    }
+    for (; i < w; ++i) dr[i] = t[sr[i]];
   }
 }
 
@@ -316,7 +326,7 @@ void Widen16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int 
 
 // ---- conversions ----
 
-// One table read per pixel, which no SSE2 operation does faster.
+// One table read per pixel, which SSE2 has no faster way to do.
 void Palette8(uint32_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, const uint32_t* palette) {
   for (int y = 0; y < h; ++y) PaletteRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, palette);
 }

@@ -159,7 +159,7 @@ TEST_F(Device, BlendedFillsOverSixteenBitPixelsMatchTheBlendOfATexelOfTheirColou
     Open(f, 256, 256);
     auto everyValue = [&] {
       for (int y = 0; y < 256; ++y) {
-        uint16_t* row = reinterpret_cast<uint16_t*>(bb_->Bits() + y * bb_->Pitch());
+        uint16_t* row = reinterpret_cast<uint16_t*>(bb_->BitsForAnyWrite() + y * bb_->Pitch());
         for (int x = 0; x < 256; ++x) row[x] = static_cast<uint16_t>(y << 8 | x);
       }
     };
@@ -196,6 +196,52 @@ TEST_F(Device, SixteenBitTexelsReachEveryTargetLayoutThroughEightBits) {
     EXPECT_EQ(Px(5, 1), under);  // alpha bit clear: not drawn
     t->Release();
   }
+}
+
+TEST_F(Device, SixteenBitSpritesDrawnOverAndOverOntoR5G6B5FollowTheirTexels) {
+  // Every A1R5G5B5 value once, half of them opaque: a sprite drawn again and
+  // again (whole, and a part of it elsewhere) gives the same pixels each
+  // time, and the new ones once its texels change through a lock or through
+  // memory handed out for writing.
+  Open(PixelFormat::R5G6B5, 256, 256);
+  uint32_t flip = 0;
+  D3DTexture* t = Texture(256, 256, PixelFormat::A1R5G5B5, [](int x, int y) { return static_cast<uint32_t>(y << 8 | x); });
+  auto texel = [&](int x, int y) { return static_cast<uint16_t>((y << 8 | x) ^ flip); };
+  auto expectDrawn = [&](int round) {
+    dev_->Clear(0, nullptr, 0xFF123456);
+    const uint32_t under = PackArgb(PixelFormat::R5G6B5, 0xFF123456);
+    Blit(t, D3DQuad{0, 0, 256, 256, 0, 0, 256, 256, 0xFFFFFFFF});
+    for (int y = 0; y < 256; ++y) {
+      for (int x = 0; x < 256; ++x) {
+        const uint16_t v = texel(x, y);
+        const uint32_t want = (v & 0x8000) ? PackArgb(PixelFormat::R5G6B5, UnpackToArgb(PixelFormat::A1R5G5B5, v)) : under;
+        ASSERT_EQ(Px(x, y), want) << "round " << round << " at " << x << "," << y;
+      }
+    }
+    dev_->Clear(0, nullptr, 0xFF123456);
+    Blit(t, D3DQuad{3, 5, 100, 50, 37, 150, 100, 50, 0xFFFFFFFF});
+    for (int y = 0; y < 50; ++y) {
+      for (int x = 0; x < 100; ++x) {
+        const uint16_t v = texel(37 + x, 150 + y);
+        const uint32_t want = (v & 0x8000) ? PackArgb(PixelFormat::R5G6B5, UnpackToArgb(PixelFormat::A1R5G5B5, v)) : under;
+        ASSERT_EQ(Px(3 + x, 5 + y), want) << "round " << round << " part at " << x << "," << y;
+      }
+    }
+  };
+  for (int round = 0; round < 3; ++round) expectDrawn(round);
+  flip = 0x8421;
+  D3DLockedRect lr;
+  ASSERT_EQ(t->Level0()->LockRect(&lr, nullptr, 0), D3D_OK);
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = texel(x, y);
+  }
+  t->Level0()->UnlockRect();
+  for (int round = 3; round < 6; ++round) expectDrawn(round);
+  flip = 0x8000;
+  uint16_t* bits = reinterpret_cast<uint16_t*>(t->Level0()->BitsForAnyWrite());
+  for (int i = 0; i < 256 * 256; ++i) bits[i] = static_cast<uint16_t>(i ^ flip);
+  for (int round = 6; round < 8; ++round) expectDrawn(round);
+  t->Release();
 }
 
 TEST_F(Device, ClearIsExactAndLimitedToTheTarget) {
@@ -265,7 +311,7 @@ TEST_F(Device, RenderTargetsAreReadAndWrittenThroughSystemCopies) {
   EXPECT_EQ(sys->LockRect(&lr, nullptr, 0), D3DERR_INVALIDCALL);  // already locked
   sys->UnlockRect();
   ASSERT_EQ(dev_->UpdateSurface(sys, level), D3D_OK);
-  EXPECT_EQ(reinterpret_cast<uint32_t*>(level->Bits())[9], 0xFF445566u);
+  EXPECT_EQ(reinterpret_cast<const uint32_t*>(level->Bits())[9], 0xFF445566u);
   // Destroying the target puts nothing in its place; the back buffer is set again by hand.
   sys->Release();
   level->Release();
