@@ -31,9 +31,10 @@ TEST_F(CampTest, EntersWithTheMusicAndEveryCommand) {
   EXPECT_EQ(TakeMusic(), (std::vector<std::pair<int, int>>{{0, BGM_WORLDMAP}}));
   EXPECT_EQ(g_Party[0].m_bActed, 0);
   EXPECT_EQ(Camp().m_nCmdCount, 12);
-  EXPECT_TRUE(PixelIs(63, 191, 189));                          // the command window's frame
-  EXPECT_TRUE(PixelIs(65, 193, ScenePictureColor(6, 65, 1)));  // the arrow on the first command
-  EXPECT_TRUE(PixelIs(207, 191, 189));                         // the party grid's window
+  EXPECT_TRUE(PixelIs(63, 191, SC_FRAME));                // the command window's frame
+  EXPECT_TRUE(CellAt(64, 192, SampleCellOf(CELL_ARROW)));  // on the first command
+  EXPECT_TRUE(PixelIs(207, 191, SC_FRAME));               // the party grid's window
+  EXPECT_TRUE(CellAt(208, 192, UnitChipCell(g_ClassTable.at(g_Party[0].m_nClass).m_nPicture, false)));
 }
 
 // The flags past the twelfth name nothing; with none set the menu is

@@ -37,11 +37,10 @@ TEST_F(PartyGridTest, ChipsStandInTheirSlotsCells) {
   g_Party[0].m_bLeader = 0;
   g_Party[63].m_bLeader = 0;
   DrawPartyGrid(&g_BackBuffer, 208, 192, 0);
-  // Class 1's chip is at (0, 32) of the map-character sheet.
+  // Class 1's friend chip from the map-character sheet.
+  const SampleCell chip = UnitChipCell(g_ClassTable.at(1).m_nPicture, false);
   for (auto [cx, cy] : {std::pair{0, 0}, {7, 7}})
-    for (auto [dx, dy] : {std::pair{0, 0}, {17, 5}, {31, 31}})
-      EXPECT_TRUE(PixelIs(208 + 32 * cx + dx, 192 + 32 * cy + dy, ScenePictureColor(13, dx, 32 + dy)))
-          << "cell " << cx << "," << cy << " pixel " << dx << "," << dy;
+    EXPECT_TRUE(CellAt(208 + 32 * cx, 192 + 32 * cy, chip)) << "cell " << cx << "," << cy;
   // A free slot shows the window's skin.
   for (auto [cx, cy] : {std::pair{1, 0}, {0, 7}, {6, 7}})
     EXPECT_TRUE(PixelIs(208 + 32 * cx + 3, 192 + 32 * cy + 3, FontFixture::SkinColor(32 * cx + 3, 32 * cy + 3)))

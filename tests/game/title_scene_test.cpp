@@ -46,17 +46,17 @@ class TitleTest : public SceneTest {
 
 TEST_F(TitleTest, ShowsThePictureAndMenuWithTheTitleMusic) {
   EXPECT_EQ(TakeMusic(), (std::vector<std::pair<int, int>>{{0, BGM_TITLE}}));
-  EXPECT_TRUE(PixelIs(5, 5, ScenePictureColor(3, 5, 5)));         // the title picture
-  EXPECT_TRUE(PixelIs(5, 20, ScenePictureColor(4, 5, 4)));        // the band, from (0, 0) of TitleWord
-  EXPECT_TRUE(PixelIs(300, 370, ScenePictureColor(4, 60, 74)));   // the menu picture, from (0, 64)
-  EXPECT_TRUE(PixelIs(209, 361, ScenePictureColor(6, 1, 1)));     // the cursor on the first row
+  EXPECT_TRUE(CellAt(0, 0, SampleCellOf(CELL_TITLE_PICTURE)));
+  EXPECT_TRUE(CellAt(0, 16, SampleCellOf(CELL_TITLE_BAND)));
+  EXPECT_TRUE(CellAt(240, 360, SampleCellOf(CELL_TITLE_MENU)));
+  EXPECT_TRUE(CellAt(208, 360, SampleCellOf(CELL_HAND)));  // the cursor on the first row
 }
 
 // Up from the first row wraps to the third; the cursor follows by 32 pixels.
 TEST_F(TitleTest, MenuCursorWrapsAndPlaysTheCursorSound) {
   Frame(DIR_UP);
   EXPECT_EQ(Row(), 2);
-  EXPECT_TRUE(PixelIs(209, 425, ScenePictureColor(6, 1, 1)));
+  EXPECT_TRUE(CellAt(208, 424, SampleCellOf(CELL_HAND)));
   Frame(DIR_DOWN);
   EXPECT_EQ(Row(), 0);
   EXPECT_EQ(TakeSounds(), (Sounds{"CURSOR", "CURSOR"}));
@@ -76,8 +76,8 @@ TEST_F(TitleTest, LoadListShowsTwentySlotsAndPagesByNineteen) {
   OpenLoadList();
   EXPECT_EQ(Title().m_nListRows, 20);
   EXPECT_TRUE(g_SaveSlots[0].m_bExist && g_SaveSlots[1].m_bExist && !g_SaveSlots[2].m_bExist);
-  EXPECT_TRUE(PixelIs(151, 31, 189));                          // the list's frame
-  EXPECT_TRUE(PixelIs(153, 49, ScenePictureColor(6, 65, 1)));  // the arrow on slot 1
+  EXPECT_TRUE(PixelIs(151, 31, SC_FRAME));               // the list's frame
+  EXPECT_TRUE(CellAt(152, 48, SampleCellOf(CELL_ARROW)));  // the arrow on slot 1
   const int expect[][2] = {{19, 19}, {38, 38}, {57, 57}, {76, 76}, {95, 79}, {98, 79}};
   for (const auto& e : expect) {
     Frame(DIR_RIGHT);

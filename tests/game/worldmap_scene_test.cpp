@@ -83,13 +83,9 @@ class WorldMapTest : public SceneTest {
     EXPECT_EQ(Walker().row, y);
   }
   // The chip picture of cell number n at screen cell (c, r).
-  static bool ChipAt(int c, int r, int n) {
-    return PixelIs(32 * c + 1, 32 * r + 1, ScenePictureColor(9, 32 * (n % 5) + 1, 32 * (n / 5) + 1));
-  }
-  static bool NodeAt(int c, int r, bool cleared, int row) {
-    return PixelIs(32 * c + 1, 32 * r + 1, ScenePictureColor(10, cleared ? 33 : 1, 32 * row + 1));
-  }
-  static bool WalkerFaces(int sx, int sy) { return PixelIs(289, 225, ScenePictureColor(6, sx + 1, sy + 1)); }
+  static bool ChipAt(int c, int r, int n) { return CellAt(32 * c, 32 * r, WorldChipCell(n)); }
+  static bool NodeAt(int c, int r, bool cleared, int row) { return CellAt(32 * c, 32 * r, WorldEventCell(row, cleared)); }
+  static bool WalkerFaces(int facing, int frame) { return CellAt(288, 224, WalkerCell(facing, frame)); }
 };
 
 constexpr int kRoad = 5;  // the chip cell of the road east
@@ -105,8 +101,8 @@ TEST_F(WorldMapTest, EntersWithTheMusicTheRestoredPartyAndTheMapAroundTheWalker)
   EXPECT_TRUE(ChipAt(8, 7, kRoad));            // world (1, 3)
   EXPECT_TRUE(NodeAt(10, 7, false, 1));        // stage 1 at (3, 3)
   EXPECT_TRUE(NodeAt(11, 6, true, 2));         // stage 5, cleared
-  EXPECT_TRUE(PixelIs(1, 1, 16));              // outside the map: the background colour
-  EXPECT_TRUE(WalkerFaces(0, 128));            // facing down
+  EXPECT_TRUE(PixelIs(1, 1, SC_BACKDROP));     // outside the map: the background colour
+  EXPECT_TRUE(WalkerFaces(0, 0));              // facing down
 }
 
 // A step turns the walker, records the cell it left and moves the view; the
@@ -120,7 +116,7 @@ TEST_F(WorldMapTest, StepsRefusalsAndTheMapEdge) {
   EXPECT_EQ(g_GameProgress.m_nPrevX, 1);
   EXPECT_EQ(g_GameProgress.m_nWorldX, 1);
   EXPECT_EQ(World().m_nViewX, -7);
-  EXPECT_TRUE(WalkerFaces(0, 160));
+  EXPECT_TRUE(WalkerFaces(3, 0));
 
   struct Case {
     const char* name;
@@ -174,7 +170,7 @@ TEST_F(WorldMapTest, AutoStartOpensOnArrivalAndCancelStepsBack) {
   Frame();
   EXPECT_EQ(g_StageData.m_strName, "はじまりの草原");
   EXPECT_EQ(g_CursorStack.Current()->row, 1);
-  EXPECT_TRUE(PixelIs(81, 305, ScenePictureColor(6, 65, 1)));  // the arrow on "やっぱりやめる"
+  EXPECT_TRUE(CellAt(80, 304, SampleCellOf(CELL_ARROW)));  // on "やっぱりやめる"
   Press(BUTTON_CANCEL);
   EXPECT_EQ(State(SCENE_WORLDMAP), WORLD_WALK);
   EXPECT_EQ(g_CursorStack.levels.count(), 1);
@@ -313,6 +309,7 @@ TEST_F(WorldMapTest, RetreatPutsTheWalkerBackAndTheViewStaysTrue) {
   Frame();
   EXPECT_EQ(State(SCENE_WORLDMAP), WORLD_CONFIRM);
   EXPECT_TRUE(ChipAt(10, 7, kRoad));  // world (4, 3), not the stage one cell off
+  EXPECT_FALSE(NodeAt(10, 7, false, 1));
   EXPECT_TRUE(ChipAt(8, 7, kRoad));
 }
 
@@ -328,14 +325,14 @@ TEST_F(WorldMapTest, RetreatFromAClearedStageKeepsTheWalkerThere) {
 TEST_F(WorldMapTest, WalkerAlternatesEveryFortyDrawnFrames) {
   EnterAt(5, 3);
   WorldMapScene::s_nWalkerCount = 0;
-  const int expect[][2] = {{1, 0}, {40, 0}, {41, 32}, {80, 32}, {81, 0}};
+  const int expect[][2] = {{1, 0}, {40, 0}, {41, 1}, {80, 1}, {81, 0}};
   int drawn = 0;
   for (const auto& e : expect) {
     while (drawn < e[0]) {
       Frame();
       ++drawn;
     }
-    EXPECT_TRUE(WalkerFaces(e[1], 128)) << "frame " << e[0];
+    EXPECT_TRUE(WalkerFaces(0, e[1])) << "frame " << e[0];
   }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/scene_env.h"
 
+#include <cstring>
+
 #include "data/event_data.h"
 #include "data/worldmap_data.h"
 #include "game/cursor_stack.h"
@@ -79,13 +81,18 @@ void WriteScenePictures() {
 void SceneTest::SetUp() {
   if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   ASSERT_TRUE(draw_.ok());
+  // The sample palette replaces the drawing fixture's before anything is
+  // drawn or made from it, as start-up loads the game's own.
+  ASSERT_TRUE(WriteSamplePictures());
+  ASSERT_TRUE(DDLoadPaletteFromFile(g_Palette, g_SurfaceDef[0].szFile, 0));
+  std::memcpy(g_PaletteWork, g_Palette, sizeof(g_Palette));
+  ASSERT_TRUE(DDSetTransmit(g_SurfaceDef[0].szFile));
   fonts_ = std::make_unique<FontFixture>(draw_);
   ASSERT_TRUE(fonts_->ok());
   OpenTestReportLog();
   se_ = std::make_unique<SoundEffectLog>();
   ASSERT_TRUE(se_->ok());
   ASSERT_TRUE(WriteFixtureGame());
-  WriteScenePictures();
   g_WorldMapData = FixtureWorldMap();
   g_StartEvent = FixtureStartEvent();
   g_music.clear();
@@ -164,4 +171,8 @@ int SceneTest::State(int type) const {
   return scene ? scene->m_nState : -100;
 }
 
-bool SceneTest::PixelIs(int x, int y, int pal) { return ReadRgbAt(&g_BackBuffer, x, y) == FixtureColor(pal); }
+bool SceneTest::PixelIs(int x, int y, int pal) { return ReadRgbAt(&g_BackBuffer, x, y) == SampleColour(pal); }
+
+bool SceneTest::CellAt(int x, int y, const SampleCell& cell) {
+  return PixelIs(x + cell.probeX, y + cell.probeY, cell.colour);
+}

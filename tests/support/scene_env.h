@@ -1,7 +1,8 @@
 #pragma once
 // The ground of the scene tests: a fresh game folder holding the fixture game
-// (fixture_game.h) and a picture for every surface the title, camp and world
-// map load, the drawing layer headless (DirectDraw 32 bits) with the fonts,
+// (fixture_game.h) and the sample game's pictures with its palette
+// (tools/samplegame/sample_art.h names their cells and probe colours), the
+// drawing layer headless (DirectDraw 32 bits) with the fonts,
 // the sound effects with a log of what played, a main window that records the
 // music requests and closes, the leave states' fill and cursor clear. The
 // title's maker is registered and every other scene is a stand-in that only
@@ -21,12 +22,12 @@
 #include "tests/support/font_fixture.h"
 #include "tests/support/se_log.h"
 #include "tests/support/world_test_env.h"
+#include "tools/samplegame/sample_art.h"
 
-// The palette number of pixel (x, y) of the test picture of surface `index`:
-// 16 x 16 cells, each of its own colour within 20..179 (never the
-// transparent colour 0, the black 16 or the frame and text colours).
+// Older pictures, kept only until the stage's tests have moved to the sample
+// pictures: the palette number of pixel (x, y) of surface `index`'s picture
+// (16 x 16 cells within 20..179), and the writer of those pictures.
 int ScenePictureColor(int index, int x, int y);
-// Writes the test pictures of the surfaces the scenes load.
 void WriteScenePictures();
 
 class SceneTest : public WorldDataTest {
@@ -48,8 +49,10 @@ class SceneTest : public WorldDataTest {
   bool TakeClose();
 
   int State(int type) const;
-  // The back buffer's pixel as a palette number's colour check.
+  // The back buffer's pixel (x, y) shows palette colour `pal`.
   static bool PixelIs(int x, int y, int pal);
+  // The cell's probe pixel, were the cell drawn with its top-left at (x, y).
+  static bool CellAt(int x, int y, const SampleCell& cell);
 
   DrawFixture draw_{DrawMode::DD32};
   std::unique_ptr<FontFixture> fonts_;
