@@ -8,6 +8,7 @@
 #include "platform/core/file.h"
 #include "platform/core/path.h"
 #include "shell/helpers.h"
+#include "shell/vector.h"
 
 int g_nDataVersion = DATA_VERSION;
 int g_nFileVersion = 0;
@@ -33,6 +34,12 @@ constexpr size_t kMaxText = 5119;
 constexpr uint64_t kMaxFileBytes = 256u << 20;
 // Written files are handed to the file layer in pieces of this size.
 constexpr size_t kWriteChunk = 64 << 10;
+// A file's memory budget: the allowance holds every real game's files whole
+// (their largest, a save or Friend.dat, take a few megabytes loaded); the
+// multiple lets records that are larger in memory than in the file (their
+// registration, their texts' and lists' headers) load at any size.
+constexpr size_t kBudgetAllowance = 32u << 20;
+constexpr size_t kBudgetPerFileByte = 8;
 
 void SwapElements(void* p, int elemSize, int count) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -54,8 +61,27 @@ void DataFile::MarkDamaged() {
   pos_ = bytes_.size();
 }
 
+bool DataFile::OverBudget() const { return overBudget_ || (meter_ && meter_->Exceeded()); }
+
+size_t DataFile::MemoryPeak() const { return meter_ ? meter_->Peak() : 0; }
+size_t DataFile::MemoryBudget() const { return meter_ ? meter_->Limit() : 0; }
+
+bool DataFile::Afford(size_t bytes) {
+  if (!meter_ || (!overBudget_ && meter_->Affords(bytes))) return true;
+  overBudget_ = true;
+  MarkDamaged();
+  return false;
+}
+
+bool DataFile::CheckBudget() {
+  if (damaged_ || !OverBudget()) return !damaged_;
+  overBudget_ = true;
+  MarkDamaged();
+  return false;
+}
+
 bool DataFile::ReadBytes(void* dst, size_t n) {
-  if (damaged_ || bytes_.size() - pos_ < n) {
+  if (!CheckBudget() || bytes_.size() - pos_ < n) {
     MarkDamaged();
     if (n) std::memset(dst, 0, n);
     return false;
@@ -155,6 +181,7 @@ bool DataFile::Flush() {
 DataFilePtr OpenDataMemoryRead(const void* data, size_t size) {
   if (size < 4) return nullptr;
   DataFilePtr f(new DataFile());
+  f->meter_ = std::make_unique<VectorMeter>(kBudgetAllowance + kBudgetPerFileByte * size);
   f->bytes_.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
   f->version_ = f->ReadInt();
   g_nFileVersion = f->version_;
@@ -329,8 +356,9 @@ int DataObject::LoadFile(const char* path, int cutCR, bool* damaged) {
   Load(*f);
   if (cutCR) CutCR();
   if (damaged) *damaged = f->Damaged();
+  const bool refused = f->OverBudget();
   CloseDataFile(f);
-  return 1;
+  return refused ? 0 : 1;
 }
 
 int DataObject::SaveFile(const char* path) {

@@ -14,6 +14,16 @@
 // from then on every read yields zeros. Loaders carry on and finish; callers
 // that must reject damaged files (saves) ask `DataFile::Damaged`.
 //
+// Records can hold far more memory than their bytes in the file: lists sized
+// from another table (a class's resistances by the element count, a unit's
+// growth lists by its class's maximum level) and copies of a list's prototype.
+// So a file read also has a memory budget: the Vector storage held while it is
+// open may reach a fixed allowance plus a small multiple of the file's size.
+// That is far above what real games need, whose lists are in the file. Beyond
+// it the file is over budget (`DataFile::OverBudget`): damaged, with every
+// further read yielding zeros and every list reader stopping, and the loaders
+// refuse it as they refuse a file that cannot be read, with the same message.
+//
 // One file is read or written by one thread at a time.
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +34,7 @@
 #include "shell/vector.h"
 
 class AtomicFileWriter;
+class VectorMeter;
 
 // The version word this runtime writes, and the layout every record registers
 // when it is reset, copied or saved.
@@ -71,10 +82,18 @@ class DataFile {
   bool IsWriting() const { return writing_; }
 
   // --- reading ---
-  // True once a read went past the end, a count or length was impossible, or the
-  // structure broke. Sticky.
-  bool Damaged() const { return damaged_; }
+  // True once a read went past the end, a count or length was impossible, the
+  // structure broke, or the file went over its memory budget. Sticky.
+  bool Damaged() const { return damaged_ || OverBudget(); }
   void MarkDamaged();
+  // True once what was read from this file held more memory than its budget.
+  bool OverBudget() const;
+  // True when `bytes` more of Vector storage stay within the budget; otherwise
+  // the file is over budget (and damaged) and nothing should be allocated.
+  bool Afford(size_t bytes);
+  // The most Vector storage held while the file was read, and its budget.
+  size_t MemoryPeak() const;
+  size_t MemoryBudget() const;
   uint64_t Remaining() const { return damaged_ ? 0 : bytes_.size() - pos_; }
 
   // All n bytes, or n zero bytes and the file damaged. False on damage.
@@ -112,18 +131,24 @@ class DataFile {
   DataFile() = default;
   bool Flush();
 
+  // Damages the file once the budget is gone, before a read.
+  bool CheckBudget();
+
   bool writing_ = false;
   bool damaged_ = false;
+  bool overBudget_ = false;
   bool writeFailed_ = false;
   int version_ = 0;
   size_t pos_ = 0;
   std::vector<uint8_t> bytes_;  // the whole file when reading; pending bytes when writing
   std::unique_ptr<AtomicFileWriter> writer_;  // null for memory files
+  std::unique_ptr<VectorMeter> meter_;        // reading only; set for the opening thread
 };
 using DataFilePtr = std::unique_ptr<DataFile>;
 
 // Opens a data path (CP932, '\' separators, under the game folder) and reads its
-// version word into the file and g_nFileVersion. A missing or empty path opens
+// version word into the file and g_nFileVersion. The file's memory budget counts
+// on the calling thread, which reads and closes the file. A missing or empty path opens
 // "err". None when the path is 260 bytes or longer, refused, missing, not
 // readable, or shorter than its version word.
 DataFilePtr OpenDataFileRead(const char* path);
@@ -188,7 +213,8 @@ class DataObject {
   // Removes every carriage return from the record's own texts.
   void CutCR();
   // OpenDataFileRead, Load, CutCR when cutCR is not 0, close. 1 when the file
-  // opened (a short or damaged file still gives 1; `damaged` tells when given).
+  // opened (a short or damaged file still gives 1; `damaged` tells when given),
+  // except that a file over its memory budget gives 0.
   int LoadFile(const char* path, int cutCR, bool* damaged = nullptr);
   // OpenDataFileWrite, Save, CloseDataFile: 1 only when everything was written
   // and the file replaced; the old file is untouched otherwise.
@@ -256,11 +282,23 @@ void WriteIntList(DataFile& file, const Vector<int>& list);
 // The list pattern: an int32 count, the list resized to it with copies of the
 // prototype (entries already there keep their values), then Load on each.
 // minBytesEach is the least a record of the element class takes in a file.
+// The list grows one loaded record at a time, so a file over its memory budget
+// stops it at the record that went over (the list is then shorter than its
+// count, and the file refused).
 template <class T>
 void ReadRecordList(DataFile& file, Vector<T>& list, const T& prototype, size_t minBytesEach = 8) {
-  int n = file.ReadCount(minBytesEach);
-  list.resize(static_cast<size_t>(n), prototype);
-  for (T& e : list) e.Load(file);
+  const size_t n = static_cast<size_t>(file.ReadCount(minBytesEach));
+  if (list.size() >= n) {
+    list.resize(n, prototype);
+  } else {
+    if (!file.Afford((n - list.size()) * sizeof(T))) return;
+    list.reserve(n);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (i == list.size()) list.push_back(prototype);
+    list[static_cast<int>(i)].Load(file);
+    if (file.OverBudget()) return;
+  }
 }
 template <class T>
 void WriteRecordList(DataFile& file, Vector<T>& list) {
@@ -269,16 +307,22 @@ void WriteRecordList(DataFile& file, Vector<T>& list) {
 }
 
 // A database table file: the version word, an int32 count, then the records.
-// `table` is resized with copies of the prototype and each record loaded; then,
-// with cutCR, CutCR on each. False when the file cannot be opened.
+// `table` is resized with copies of the prototype and each record loaded; then
+// CutCR on each. False when the file cannot be opened, or when it went over its
+// memory budget (the table is then emptied).
 template <class T>
 bool LoadTable(const char* path, Vector<T>& table, const T& prototype, size_t minBytesEach = 8, bool* damaged = nullptr) {
   DataFilePtr f = OpenDataFileRead(path);
   if (!f) return false;
   ReadRecordList(*f, table, prototype, minBytesEach);
-  for (T& e : table) e.CutCR();
   if (damaged) *damaged = f->Damaged();
+  if (f->OverBudget()) {
+    CloseDataFile(f);
+    Vector<T>().swap(table);
+    return false;
+  }
   CloseDataFile(f);
+  for (T& e : table) e.CutCR();
   return true;
 }
 // Writes a table file in the 410 layout (fixtures and tools; the runtime never

@@ -83,15 +83,16 @@ void ReadEnemyList(Vector<EnemyData>& list, DataFile& file) {
 int LoadStageEnemies(Vector<EnemyData>& roster, Vector<EnemyData*>& pointers, const Vector<StageUnit>& units) {
   const char* path = DataPathTable[DATAPATH_ENEMY];
   DataFilePtr f = OpenDataFileRead(path);
-  if (!f) {
+  Vector<EnemyData> records;
+  if (f) ReadEnemyList(records, *f);
+  if (!f || f->OverBudget()) {
+    CloseDataFile(f);
     ErrorBoxF("%s のロードに失敗！", path);
     PostCloseToMainWindow();
     return 0;
   }
-  Vector<EnemyData> records;
-  ReadEnemyList(records, *f);
-  for (EnemyData& e : records) e.CutCR();
   CloseDataFile(f);
+  for (EnemyData& e : records) e.CutCR();
   records.at(0).m_nClass = 0;
 
   roster.clear();

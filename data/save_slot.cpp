@@ -61,9 +61,7 @@ int SaveGame(int slot) {
 }
 
 void LoadParty(Vector<FriendData>& party, DataFile& file) {
-  const int n = file.ReadCount(CharaData::kMinBodyBytes);
-  party.resize(static_cast<size_t>(n), FreePartySlot());
-  for (FriendData& f : party) f.Load(file);
+  ReadRecordList(file, party, FreePartySlot(), CharaData::kMinBodyBytes);
 }
 
 bool ReadSaveFile(DataFile& file, GameProgress& progress, Vector<FriendData>& party) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/window/message.h"
 #include "shell/vector.h"
 #include "shell/window_link.h"
@@ -82,4 +84,25 @@ TEST_F(VectorTest, NothingIsPostedAfterTheWindowIsGone) {
   v.at(9);
   EXPECT_FALSE(CloseIsPending());
   EXPECT_EQ(DrainCloses(), 0);
+}
+
+TEST(VectorMeter, CountsWhatItsThreadHoldsAndNests) {
+  Vector<int> before(1000);
+  VectorMeter outer(1 << 20);
+  {
+    Vector<int> a(1000);
+    EXPECT_GE(outer.Held(), 4000u);
+    VectorMeter inner(100);
+    Vector<int> b(1000);  // counted by the newest meter only
+    EXPECT_TRUE(inner.Exceeded());
+    EXPECT_LT(outer.Held(), 8000u);
+    std::thread([] { Vector<int> elsewhere(100000); }).join();  // another thread's storage
+    EXPECT_LT(inner.Peak(), 8000u);
+  }
+  // What the outer meter counted is freed again: it holds nothing and keeps its peak.
+  EXPECT_EQ(outer.Held(), 0u);
+  EXPECT_GE(outer.Peak(), 4000u);
+  EXPECT_FALSE(outer.Exceeded());
+  EXPECT_TRUE(outer.Affords(1 << 19));
+  EXPECT_FALSE(outer.Affords(2 << 20));
 }
