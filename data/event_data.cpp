@@ -188,8 +188,11 @@ void EventPage::Load(DataFile& file) {
   const int v = file.Version();
   DataObject::Load(file);
   LoadActs(file);
-  // Version 90 inserted the three "either side" timings at 7.
-  if (v < 90 && m_nTiming > 6) m_nTiming += 3;
+  // Version 90 inserted the three "either side" timings at 7. A timing past
+  // the last is set to the last, as the validators clamp, so that no value
+  // from a file can carry the shift past INT_MAX.
+  constexpr int kLastTiming = EVENTTIMING_COUNT - 1;
+  if (v < 90 && m_nTiming > 6) m_nTiming = m_nTiming < kLastTiming - 3 ? m_nTiming + 3 : kLastTiming;
   ClampPosGroup(ActiveStageBounds());
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "data/value_op.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/world_bytes.h"
@@ -197,7 +199,8 @@ TEST(EventData, PageVersionsAndGroupClamp) {
   struct Case {
     int version, timing, group, expectedTiming, expectedGroup;
   };
-  for (Case c : {Case{89, 7, 1, 10, 1}, Case{89, 6, 3, 6, 3}, Case{89, 18, 0, 21, 0}, Case{90, 7, 4, 7, 0},
+  for (Case c : {Case{89, 7, 1, 10, 1}, Case{89, 6, 3, 6, 3}, Case{89, 18, 0, 21, 0}, Case{89, 19, 0, 21, 0},
+                 Case{89, INT_MAX, 0, 21, 0}, Case{89, INT_MIN, 0, INT_MIN, 0}, Case{90, 7, 4, 7, 0},
                  Case{410, 21, -1, 21, 0}}) {
     EventSpec spec;
     PageSpec page;
