@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev libvorbis-dev libpng-dev zlib1g-dev
+  libsdl2-dev libfreetype-dev libfontconfig-dev libfluidsynth-dev libvorbis-dev libsoxr-dev libpng-dev zlib1g-dev
   googletest libgtest-dev libbenchmark-dev
-  fonts-ipafont-gothic timgm6mb-soundfont planetblupi-music-midi
+  fonts-ipafont-gothic xfonts-shinonome timgm6mb-soundfont planetblupi-music-midi
   libx11-dev xvfb xauth
   alsa-utils
   clang libclang-rt-14-dev

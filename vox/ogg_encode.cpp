@@ -79,3 +79,18 @@ std::string EncodeOggSine(int sampleRate, int channels, int frames, double hz) {
   }
   return EncodeOggPcm(sampleRate, channels, samples);
 }
+
+std::string WithOggRate(std::string ogg, uint32_t rate) {
+  // The first page starts with the identification header: packet type,
+  // "vorbis", version, channels, then the rate at body bytes 12 to 15.
+  if (ogg.size() < 27 || ogg.compare(0, 4, "OggS") != 0) return ogg;
+  auto* bytes = reinterpret_cast<unsigned char*>(ogg.data());
+  const long headerLen = 27 + bytes[26];
+  long bodyLen = 0;
+  for (int i = 0; i < bytes[26]; ++i) bodyLen += bytes[27 + i];
+  if (static_cast<size_t>(headerLen + bodyLen) > ogg.size() || bodyLen < 16) return ogg;
+  for (int i = 0; i < 4; ++i) bytes[headerLen + 12 + i] = static_cast<unsigned char>(rate >> (8 * i));
+  ogg_page page{bytes, headerLen, bytes + headerLen, bodyLen};
+  ogg_page_checksum_set(&page);
+  return ogg;
+}

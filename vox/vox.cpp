@@ -1,8 +1,10 @@
 // The Ogg Vorbis player over libvorbisfile.
 #include "vox/vox.h"
 
+#include <soxr.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,11 @@ namespace {
 // Music files are a few megabytes; a larger file is not read.
 constexpr long kMaxFile = 256L << 20;
 constexpr int kEndless = INT_MAX;
+// The rates a stream may have: those the sound buffers take.
+constexpr long kMinRate = 100;
+constexpr long kMaxRate = 200000;
+// Source frames asked of the decoder at a time.
+constexpr int kDecodeFrames = 1024;
 
 // One opened file: its bytes and the decoder reading them.
 struct Stream {
@@ -66,6 +73,18 @@ bool ReadFileBytes(const char* path, std::vector<unsigned char>& out) {
   return ok;
 }
 
+// Every logical stream of the file has a rate the player can convert and at
+// least one channel.
+bool StreamsPlayable(OggVorbis_File& vf) {
+  long links = ov_streams(&vf);
+  if (links < 1) return false;
+  for (long i = 0; i < links; ++i) {
+    vorbis_info* info = ov_info(&vf, static_cast<int>(i));
+    if (!info || info->channels < 1 || info->rate < kMinRate || info->rate > kMaxRate) return false;
+  }
+  return true;
+}
+
 struct Player : Vox {
   std::mutex lock;
   std::unique_ptr<Stream> stream;
@@ -77,12 +96,20 @@ struct Player : Vox {
   std::vector<float> pending;
   size_t pendingPos = 0;
   int sourceRate = 0;
+  bool decodedAll = false;  // the last pass has ended
 
-  // Linear resampler between two source frames.
-  float prev[2] = {0, 0};
-  float cur[2] = {0, 0};
-  double phase = 0;
-  bool primed = false;
+  // The band-limited converter from the source rate to the mix rate, made when
+  // a stream first plays at another rate than the mix and kept while the two
+  // rates stay; a stream at the mix rate goes out as decoded, untouched.
+  soxr_t converter = nullptr;
+  int converterFrom = 0;
+  int converterTo = 0;
+  bool converting = false;  // the converter holds the current signal
+  std::vector<float> converted;
+
+  ~Player() {
+    if (converter) soxr_delete(converter);
+  }
 
   // Puts `next` (or nothing) in place of the loaded file, stopped at its start.
   // The old file is freed after the lock is let go, away from the mixer's way.
@@ -96,11 +123,13 @@ struct Player : Vox {
     Reset();
   }
 
+  // Forgets what was decoded and what the converter holds: the next frame out
+  // is the decoder's next frame.
   void Reset() {
     pending.clear();
     pendingPos = 0;
-    phase = 0;
-    primed = false;
+    decodedAll = false;
+    converting = false;
   }
 
   // Decodes the next block; false at the end of the last pass or on an error.
@@ -110,7 +139,7 @@ struct Player : Vox {
     for (int tries = 0; tries < 64; ++tries) {
       float** pcm = nullptr;
       int link = 0;
-      long n = ov_read_float(&stream->vf, &pcm, 1024, &link);
+      long n = ov_read_float(&stream->vf, &pcm, kDecodeFrames, &link);
       if (n == OV_HOLE) continue;
       if (n < 0) return false;
       if (n == 0) {
@@ -120,7 +149,7 @@ struct Player : Vox {
         continue;
       }
       vorbis_info* info = ov_info(&stream->vf, link);
-      if (!info || info->channels < 1) return false;
+      if (!info || info->channels < 1 || info->rate < kMinRate || info->rate > kMaxRate) return false;
       sourceRate = static_cast<int>(info->rate);
       pending.resize(static_cast<size_t>(n) * 2);
       for (long i = 0; i < n; ++i) {
@@ -132,50 +161,67 @@ struct Player : Vox {
     return false;
   }
 
-  // The next source frame; false at the end.
-  bool Next(float frame[2]) {
-    if (pendingPos >= pending.size() && !Decode()) return false;
-    frame[0] = pending[pendingPos];
-    frame[1] = pending[pendingPos + 1];
-    pendingPos += 2;
-    ++position;
-    return true;
+  // Makes the converter ready for a fresh signal from the source rate to
+  // `rate`; false when none can be made.
+  bool StartConverter(int rate) {
+    if (converter && converterFrom == sourceRate && converterTo == rate) {
+      soxr_clear(converter);
+      return true;
+    }
+    if (converter) soxr_delete(converter);
+    soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+    soxr_runtime_spec_t runtime = soxr_runtime_spec(1);  // the mixing thread alone
+    soxr_error_t error = nullptr;
+    converter = soxr_create(sourceRate, rate, 2, &error, &io, &quality, &runtime);
+    if (error && converter) {
+      soxr_delete(converter);
+      converter = nullptr;
+    }
+    converterFrom = sourceRate;
+    converterTo = rate;
+    return converter != nullptr;
+  }
+
+  // Runs the converter on what is decoded (or, with none, drains it) and adds
+  // what it gives out; false on an error.
+  bool Convert(float* out, int frames, int& done, const float* in, size_t have) {
+    converted.resize(2 * static_cast<size_t>(frames));
+    size_t used = 0, made = 0;
+    const size_t room = static_cast<size_t>(frames - done);
+    if (soxr_process(converter, in, have, &used, converted.data(), room, &made)) return false;
+    pendingPos += 2 * used;
+    position += static_cast<int64_t>(used);
+    float* to = out + 2 * static_cast<size_t>(done);
+    for (size_t i = 0; i < 2 * made; ++i) to[i] += converted[i];
+    done += static_cast<int>(made);
+    return in || made > 0;
   }
 
   void MixLocked(float* out, int frames, int rate) {
-    for (int i = 0; i < frames; ++i) {
-      if (pendingPos >= pending.size() && !Decode()) {
+    int done = 0;
+    while (done < frames) {
+      if (!decodedAll && pendingPos >= pending.size() && !Decode()) decodedAll = true;
+      bool more;
+      if (decodedAll) {
+        // Only a converter still holds frames: its last ones, then the end.
+        more = converting && Convert(out, frames, done, nullptr, 0);
+      } else if (sourceRate == rate) {
+        converting = false;
+        size_t n = std::min((pending.size() - pendingPos) / 2, static_cast<size_t>(frames - done));
+        float* to = out + 2 * static_cast<size_t>(done);
+        for (size_t i = 0; i < 2 * n; ++i) to[i] += pending[pendingPos + i];
+        pendingPos += 2 * n;
+        position += static_cast<int64_t>(n);
+        done += static_cast<int>(n);
+        more = true;
+      } else {
+        if (!converting || converterFrom != sourceRate || converterTo != rate) converting = StartConverter(rate);
+        more = converting && Convert(out, frames, done, pending.data() + pendingPos, (pending.size() - pendingPos) / 2);
+      }
+      if (!more) {
         playing = false;
         return;
-      }
-      if (sourceRate == rate && !primed) {
-        // Same rate: the samples go out as decoded.
-        out[2 * i] += pending[pendingPos];
-        out[2 * i + 1] += pending[pendingPos + 1];
-        pendingPos += 2;
-        ++position;
-        continue;
-      }
-      if (!primed) {
-        if (!Next(cur)) {
-          playing = false;
-          return;
-        }
-        prev[0] = cur[0];
-        prev[1] = cur[1];
-        primed = true;
-      }
-      out[2 * i] += static_cast<float>(prev[0] + (cur[0] - prev[0]) * phase);
-      out[2 * i + 1] += static_cast<float>(prev[1] + (cur[1] - prev[1]) * phase);
-      phase += static_cast<double>(sourceRate) / rate;
-      while (phase >= 1.0) {
-        phase -= 1.0;
-        prev[0] = cur[0];
-        prev[1] = cur[1];
-        if (!Next(cur)) {
-          playing = false;
-          return;
-        }
       }
     }
   }
@@ -190,6 +236,8 @@ unsigned char OpLoad(Vox* v, const char* path) {
     ov_callbacks cb = {ReadMem, SeekMem, nullptr, TellMem};
     ok = ov_open_callbacks(s.get(), &s->vf, nullptr, 0, cb) == 0;
     s->open = ok;
+    // A stream the player cannot convert counts as one that does not load.
+    ok = ok && StreamsPlayable(s->vf);
   }
   Self(v)->Replace(ok ? std::move(s) : nullptr);
   return ok ? 1 : 0;

@@ -1,5 +1,7 @@
 #include "platform/audio/sound_buffer.h"
 
+#include <soxr.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -11,14 +13,19 @@
 
 namespace {
 
-// PCM converted to 16-bit signed, interleaved by channel.
+// PCM converted to 16-bit signed at the mixer's rate, interleaved by channel.
 struct SoundSamples {
   std::vector<int16_t> pcm;
   int channels = 1;
-  uint32_t frames = 0;
-  uint32_t rate = 0;
+  uint32_t frames = 0;      // at the mixer's rate
+  uint32_t fileFrames = 0;  // at the file's rate, which positions count in
+  uint32_t fileRate = 0;
+  uint32_t mixRate = 0;
   uint32_t blockAlign = 0;
 };
+
+// A buffer holds less than this many bytes, as given and as converted.
+constexpr uint64_t kMaxBufferBytes = 0x10000000u;
 
 float GainOf(int volume) { return static_cast<float>(std::pow(10.0, volume / 2000.0)); }
 
@@ -41,7 +48,7 @@ struct SoundDevice {
 struct SoundBuffer {
   std::shared_ptr<SoundCore> core;
   std::shared_ptr<const SoundSamples> samples;  // null for the primary buffer
-  uint64_t pos = 0;                             // source frames, 32.32 fixed point
+  uint64_t pos = 0;                             // frames at the mixer's rate
   int volume = 0;
   float gain = 1.0f;
   bool playing = false;
@@ -50,25 +57,37 @@ struct SoundBuffer {
 namespace {
 
 // Mixes one buffer into out; false when it has reached its end.
-bool MixBuffer(SoundBuffer& b, float* out, int frames, int mixRate) {
+bool MixBuffer(SoundBuffer& b, float* out, int frames) {
   const SoundSamples& s = *b.samples;
-  const uint64_t step = (static_cast<uint64_t>(s.rate) << 32) / static_cast<uint64_t>(mixRate);
-  const uint64_t end = static_cast<uint64_t>(s.frames) << 32;
   const int16_t* pcm = s.pcm.data();
   const int ch = s.channels;
   const float scale = b.gain / 32768.0f;
-  for (int i = 0; i < frames; ++i) {
-    if (b.pos >= end) return false;
-    uint32_t idx = static_cast<uint32_t>(b.pos >> 32);
-    uint32_t nxt = idx + 1 < s.frames ? idx + 1 : idx;
-    float frac = static_cast<float>(b.pos & 0xFFFFFFFFu) * (1.0f / 4294967296.0f);
-    float l0 = pcm[idx * ch], l1 = pcm[nxt * ch];
-    float r0 = pcm[idx * ch + ch - 1], r1 = pcm[nxt * ch + ch - 1];
-    out[2 * i] += (l0 + (l1 - l0) * frac) * scale;
-    out[2 * i + 1] += (r0 + (r1 - r0) * frac) * scale;
-    b.pos += step;
+  for (int i = 0; i < frames && b.pos < s.frames; ++i, ++b.pos) {
+    const size_t at = static_cast<size_t>(b.pos) * static_cast<size_t>(ch);
+    out[2 * i] += static_cast<float>(pcm[at]) * scale;
+    out[2 * i + 1] += static_cast<float>(pcm[at + static_cast<size_t>(ch) - 1]) * scale;
   }
-  return b.pos < end;
+  return b.pos < s.frames;
+}
+
+// The file's samples at the mixer's rate, through the band-limited converter:
+// once, when the buffer is made. False when the converter fails, or when the
+// converted sound would be larger than the biggest buffer a file may give.
+bool ConvertRate(SoundSamples& s, const std::vector<int16_t>& file) {
+  const uint64_t want = (static_cast<uint64_t>(s.fileFrames) * s.mixRate + s.fileRate - 1) / s.fileRate;
+  if (want * static_cast<uint64_t>(s.channels) * sizeof(int16_t) >= kMaxBufferBytes) return false;
+  s.pcm.assign(static_cast<size_t>(want) * static_cast<size_t>(s.channels), 0);
+  soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+  io.flags |= SOXR_NO_DITHER;  // the same sound every time it is made
+  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  size_t used = 0, made = 0;
+  soxr_error_t error = soxr_oneshot(s.fileRate, s.mixRate, static_cast<unsigned>(s.channels), file.data(), s.fileFrames,
+                                    &used, s.pcm.data(), static_cast<size_t>(want), &made, &io, &quality, &runtime);
+  if (error) return false;
+  s.frames = static_cast<uint32_t>(made);
+  s.pcm.resize(made * static_cast<size_t>(s.channels));
+  return true;
 }
 
 void StopLocked(SoundBuffer* b) {
@@ -81,12 +100,10 @@ void StopLocked(SoundBuffer* b) {
 }  // namespace
 
 void SoundCore::MixInto(float* out, int frames) {
-  const int rate = MixerSampleRate();
-  if (rate <= 0) return;
   std::lock_guard<std::mutex> lk(lock);
   size_t keep = 0;
   for (SoundBuffer* b : playing) {
-    if (MixBuffer(*b, out, frames, rate)) {
+    if (MixBuffer(*b, out, frames)) {
       playing[keep++] = b;
     } else {
       b->playing = false;
@@ -131,26 +148,32 @@ bool SoundFormatAccepted(const WAVEFORMATEX& fmt, DWORD bytes) {
   return fmt.wFormatTag == WAVE_FORMAT_PCM && (fmt.nChannels == 1 || fmt.nChannels == 2) &&
          (fmt.wBitsPerSample == 8 || fmt.wBitsPerSample == 16) &&
          fmt.nBlockAlign == fmt.nChannels * fmt.wBitsPerSample / 8 && fmt.nSamplesPerSec >= 100 &&
-         fmt.nSamplesPerSec <= 200000 && bytes >= 4 && bytes < 0x10000000u;
+         fmt.nSamplesPerSec <= 200000 && bytes >= 4 && bytes < kMaxBufferBytes;
 }
 
 SoundBuffer* SoundDeviceCreateBuffer(SoundDevice* dev, const WAVEFORMATEX& fmt, const void* pcm, DWORD bytes) {
   if (!dev || !pcm || !SoundFormatAccepted(fmt, bytes)) return nullptr;
 
+  const int mixRate = MixerSampleRate();
+  if (mixRate <= 0) return nullptr;
   auto s = std::make_shared<SoundSamples>();
   s->channels = fmt.nChannels;
-  s->rate = fmt.nSamplesPerSec;
+  s->fileRate = fmt.nSamplesPerSec;
+  s->mixRate = static_cast<uint32_t>(mixRate);
   s->blockAlign = fmt.nBlockAlign;
-  s->frames = bytes / fmt.nBlockAlign;
+  s->fileFrames = s->frames = bytes / fmt.nBlockAlign;
   const size_t count = static_cast<size_t>(s->frames) * s->channels;
-  s->pcm.resize(count);
+  std::vector<int16_t> file(count);
   const auto* src = static_cast<const uint8_t*>(pcm);
   if (fmt.wBitsPerSample == 8) {
-    for (size_t i = 0; i < count; ++i) s->pcm[i] = static_cast<int16_t>((src[i] - 128) * 256);
+    for (size_t i = 0; i < count; ++i) file[i] = static_cast<int16_t>((src[i] - 128) * 256);
   } else {
     for (size_t i = 0; i < count; ++i)
-      s->pcm[i] = static_cast<int16_t>(static_cast<uint16_t>(src[2 * i] | (src[2 * i + 1] << 8)));
+      file[i] = static_cast<int16_t>(static_cast<uint16_t>(src[2 * i] | (src[2 * i + 1] << 8)));
   }
+  // A file at the mixer's rate is played as it is.
+  if (s->fileRate == s->mixRate) s->pcm = std::move(file);
+  else if (!ConvertRate(*s, file)) return nullptr;
 
   std::lock_guard<std::mutex> lk(dev->core->lock);
   if (!dev->core->open) return nullptr;
@@ -204,9 +227,9 @@ bool SoundBufferSetCurrentPosition(SoundBuffer* buf, DWORD byteOffset) {
   if (!buf || !buf->samples) return false;
   const SoundSamples& s = *buf->samples;
   uint32_t frame = byteOffset / s.blockAlign;
-  if (frame >= s.frames) return false;
+  if (frame >= s.fileFrames) return false;
   std::lock_guard<std::mutex> lk(buf->core->lock);
-  buf->pos = static_cast<uint64_t>(frame) << 32;
+  buf->pos = static_cast<uint64_t>(frame) * s.mixRate / s.fileRate;
   return true;
 }
 

@@ -5,9 +5,9 @@
 // A SoundDevice is the output the effects play through: it is one user of the
 // mixer (mixer.h) and mixes every playing buffer of its own. A buffer holds PCM
 // (8-bit unsigned or 16-bit signed little-endian, mono or stereo, any rate from
-// 100 to 200000 Hz) converted once at creation; it is resampled to the mixer's
-// rate by linear interpolation, a mono buffer sounds at full level on both
-// sides. A duplicate shares the samples of its source and has its own play
+// 100 to 200000 Hz) converted once at creation, to 16 bits at the mixer's rate
+// through a band-limited converter (a file at that rate is kept as it is); a
+// mono buffer sounds at full level on both sides. A duplicate shares the samples of its source and has its own play
 // position, playing state and volume.
 //
 // Threads: every function may be called from any thread at the same time as

@@ -6,6 +6,7 @@
 
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_buffer.h"
+#include "tests/support/spectrum.h"
 
 namespace {
 
@@ -27,6 +28,16 @@ std::vector<uint8_t> Pcm16(const std::vector<int16_t>& s) {
     b[2 * i + 1] = static_cast<uint8_t>((s[i] >> 8) & 0xFF);
   }
   return b;
+}
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// The last frame of interleaved stereo `out` with sound on the left.
+int LastSound(const std::vector<float>& out) {
+  int last = -1;
+  for (size_t i = 0; 2 * i < out.size(); ++i)
+    if (out[2 * i] != 0.0f) last = static_cast<int>(i);
+  return last;
 }
 
 // A ramp that makes any shift of position visible.
@@ -117,14 +128,40 @@ TEST_F(SoundBufferTest, EightBitStereoAndResamplingToTheMixerRate) {
   EXPECT_EQ(out[4], 0.0f);
   SoundBufferRelease(b);
 
-  // 24 kHz into 48 kHz: every second frame lies half-way between two samples,
-  // and the sound lasts twice as many frames.
-  SoundBuffer* r = Mono16({1000, 3000, -1000, 5000}, 24000);
+  // 24 kHz into 48 kHz: a 1 kHz sine comes out as the same sine at the mixer's
+  // rate, in time and twice as many frames long; a position counts in the
+  // file's frames.
+  std::vector<int16_t> sine(2400);
+  for (size_t i = 0; i < sine.size(); ++i)
+    sine[i] = static_cast<int16_t>(std::lround(16000 * std::sin(kTwoPi * static_cast<double>(i) / 24)));
+  SoundBuffer* r = Mono16(sine, 24000);
   ASSERT_TRUE(SoundBufferPlay(r));
-  out = Pull(10);
-  const float want[] = {1000, 2000, 3000, 1000, -1000, 2000, 5000, 5000, 0, 0};
-  for (int i = 0; i < 10; ++i) EXPECT_FLOAT_EQ(out[2 * i] * 32768.0f, want[i]) << "frame " << i;
+  out = Pull(5000);
+  for (int i = 200; i < 4600; ++i) ASSERT_NEAR(out[2 * i] * 32768.0f, 16000 * std::sin(kTwoPi * i / 48), 8) << i;
+  EXPECT_NEAR(LastSound(out), 4800, 4);
+  ASSERT_TRUE(SoundBufferSetCurrentPosition(r, 1200 * 2));
+  ASSERT_TRUE(SoundBufferPlay(r));
+  EXPECT_NEAR(LastSound(Pull(5000)), 2400, 4);
   SoundBufferRelease(r);
+}
+
+TEST(SoundBufferRate, AToneNearTheTopOfTheBandIsConvertedWithoutSpurs) {
+  ASSERT_EQ(MixerOpen(MixerMode::Pull, 44100), MixerMode::Pull);
+  SoundDevice* dev = SoundDeviceCreate();
+  std::vector<int16_t> tone(48000);
+  for (size_t i = 0; i < tone.size(); ++i)
+    tone[i] = static_cast<int16_t>(std::lround(16000 * std::sin(kTwoPi * 17000 * static_cast<double>(i) / 48000)));
+  auto bytes = Pcm16(tone);
+  SoundBuffer* b = SoundDeviceCreateBuffer(dev, Pcm(1, 16, 48000), bytes.data(), static_cast<DWORD>(bytes.size()));
+  ASSERT_TRUE(SoundBufferPlay(b));
+  std::vector<float> out(2 * 44100);
+  MixerPull(out.data(), 44100);
+  std::vector<float> left;
+  for (int i = 8000; i < 8000 + 16384; ++i) left.push_back(out[2 * i]);
+  EXPECT_LT(WorstSpurDb(left, 44100, 17000.0), -60.0);
+  SoundBufferRelease(b);
+  SoundDeviceRelease(dev);
+  MixerClose();
 }
 
 TEST_F(SoundBufferTest, DuplicatesShareSamplesWithTheirOwnStateAndVolume) {
