@@ -46,8 +46,9 @@ struct Track {
 };
 
 // Reads one track chunk's events [p, end) into `track`; false when it is
-// malformed (a bad quantity, a length past the chunk, running status without a
-// channel status, a status the file format does not allow, no end of track).
+// malformed (a bad quantity, a length past the chunk, running status with no
+// channel status before it in the track, a status the file format does not
+// allow, no end of track).
 bool ParseTrack(const BYTE* file, size_t begin, size_t end, Track& track) {
   size_t pos = begin;
   uint64_t time = 0;
@@ -59,6 +60,8 @@ bool ParseTrack(const BYTE* file, size_t begin, size_t end, Track& track) {
     pos += n;
     time += delta;
     if (pos >= end) return false;
+    // Running status repeats the track's last channel status, also across
+    // meta and sysex events between, as sequencers write it.
     BYTE status = file[pos];
     if (status & 0x80) {
       ++pos;
@@ -74,7 +77,6 @@ bool ParseTrack(const BYTE* file, size_t begin, size_t end, Track& track) {
       BYTE m = ReadVarLen(file + pos, file + end, &len);
       if (m == 0 || len > end - pos - m) return false;
       pos += m + len;
-      running = 0;
       if (type == 0x2F) {
         track.end = time;
         return true;
@@ -84,7 +86,6 @@ bool ParseTrack(const BYTE* file, size_t begin, size_t end, Track& track) {
       BYTE m = ReadVarLen(file + pos, file + end, &len);
       if (m == 0 || len > end - pos - m) return false;
       pos += m + len;
-      running = 0;
     } else if (status >= 0xF0) {
       return false;
     } else {

@@ -38,6 +38,26 @@ TEST(SmfLoader, Format0WithRunningStatusAndAMarkerBecomesAnImageWithFullStatusBy
   EXPECT_EQ(image, Image(96, events));
 }
 
+// The shape sequencers write: a format-1 file of 4 tracks at 480 ticks whose
+// last track has an empty text event between notes, and the notes after it in
+// running status.
+TEST(SmfLoader, RunningStatusAfterAMetaOrSysexRepeatsTheTracksLastChannelStatus) {
+  SmfTrack tempo, lead, bass, last;
+  tempo.Tempo(0, 500000).End(0);
+  lead.NoteOn(0, 0, 72, 80).End(960);
+  bass.NoteOn(0, 1, 36, 90).End(960);
+  last.NoteOn(0, 2, 0x2D, 0x64).Meta(240, 0x01, "").Ev(0, {0x3D, 0x64}).Ev(0, {0x39, 0x64});
+  last.Sysex(240, 0xF0, std::string("\x7E\x7F\x09\x01\xF7", 5)).Ev(0, {0x3D, 0}).End(480);
+  std::vector<BYTE> image;
+  ASSERT_TRUE(Convert(SmfFile(1, 480, {tempo, lead, bass, last}), image));
+  std::string events = std::string("\x00\xFF\x51\x03\x07\xA1\x20", 7) + std::string("\x00\x90\x48\x50", 4) +
+                       std::string("\x00\x91\x24\x5A", 4) + std::string("\x00\x92\x2D\x64", 4) +
+                       std::string("\x81\x70\xFF\x01\x00", 5) + std::string("\x00\x92\x3D\x64", 4) +
+                       std::string("\x00\x92\x39\x64", 4) + std::string("\x81\x70\xF0\x05\x7E\x7F\x09\x01\xF7", 9) +
+                       std::string("\x00\x92\x3D\x00", 4) + std::string("\x83\x60\xFF\x2F\x00", 5);
+  EXPECT_EQ(image, Image(480, events));
+}
+
 TEST(SmfLoader, Format1TracksMergeByTimeWithTheLowerTrackFirstAndOneEndAtTheLatest) {
   SmfTrack a, b, c;
   a.Tempo(0, 400000).NoteOn(0, 0, 60, 1).End(10);
@@ -108,12 +128,12 @@ TEST(SmfLoader, BadFilesAreRefusedWithTheirReportLine) {
        SmfFile(0, 96, {track(std::string("\x00\xF0\x8F\xFF\xFF\x7F\x00\xFF\x2F\x00", 10))}), broken},
       {"running status at the start", SmfFile(0, 96, {track(std::string("\x00\x3C\x01\x00\xFF\x2F\x00", 7))}),
        broken},
-      {"running status after a meta",
-       SmfFile(0, 96, {track(std::string("\x00\x90\x3C\x01\x00\xFF\x06\x00\x00\x3D\x01\x00\xFF\x2F\x00", 15))}),
-       broken},
-      {"running status after a sysex",
-       SmfFile(0, 96, {track(std::string("\x00\x90\x3C\x01\x00\xF0\x01\xF7\x00\x3D\x01\x00\xFF\x2F\x00", 15))}),
-       broken},
+      {"running status after a meta with no channel status before",
+       SmfFile(0, 96, {track(std::string("\x00\xFF\x06\x00\x00\x3D\x01\x00\xFF\x2F\x00", 11))}), broken},
+      {"running status after a sysex with no channel status before",
+       SmfFile(0, 96, {track(std::string("\x00\xF0\x01\xF7\x00\x3D\x01\x00\xFF\x2F\x00", 11))}), broken},
+      {"running status from another track",
+       SmfFile(1, 96, {ok, track(std::string("\x00\x3D\x01\x00\xFF\x2F\x00", 7))}), broken},
       {"a status of the wire only", SmfFile(0, 96, {track(std::string("\x00\xF8\x00\xFF\x2F\x00", 6))}), broken},
       {"a data byte with bit 7", SmfFile(0, 96, {track(std::string("\x00\x90\x3C\x81\x00\xFF\x2F\x00", 8))}), broken},
       {"a delta of five bytes", SmfFile(0, 96, {track(std::string("\x81\x81\x81\x81\x01\xFF\x2F\x00", 8))}), broken},
