@@ -14,7 +14,7 @@
 #include "data/save_slot.h"
 #include "data/stage_data.h"
 #include "data/system_data.h"
-#include "tests/support/fixture_game.h"
+#include "tools/samplegame/fixture_game.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/report_log.h"
 #include "tests/support/world_test_env.h"
