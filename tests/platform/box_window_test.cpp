@@ -9,6 +9,7 @@
 #include "platform/window/msgbox.h"
 #include "platform/window/widget_window.h"
 #include "shell/log.h"
+#include "tests/support/display_env.h"
 #include "tests/support/xvfb_display.h"
 
 namespace {
@@ -20,32 +21,6 @@ struct Expected {
 bool MatchesExpected(const WindowCapture& c, const void* context) {
   return c.pixels == *static_cast<const Expected*>(context)->pixels;
 }
-
-// Points the process at the private X server for the life of the object.
-class DisplayEnv {
- public:
-  explicit DisplayEnv(const std::string& display) {
-    Save("DISPLAY");
-    Save("SDL_VIDEODRIVER");
-    Save("WAYLAND_DISPLAY");
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    unsetenv("WAYLAND_DISPLAY");
-  }
-  ~DisplayEnv() {
-    for (auto& [name, value] : saved_) {
-      if (value.second) setenv(name.c_str(), value.first.c_str(), 1);
-      else unsetenv(name.c_str());
-    }
-  }
-
- private:
-  void Save(const char* name) {
-    const char* v = std::getenv(name);
-    saved_.push_back({name, {v ? v : "", v != nullptr}});
-  }
-  std::vector<std::pair<std::string, std::pair<std::string, bool>>> saved_;
-};
 
 }  // namespace
 
