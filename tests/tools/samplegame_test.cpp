@@ -14,6 +14,7 @@
 #include "data/chara_data.h"
 #include "data/game_progress.h"
 #include "data/land_item_data.h"
+#include "data/save_slot.h"
 #include "data/system_data.h"
 #include "media/draw/surface.h"
 #include "media/music/midi_stream.h"
@@ -258,4 +259,34 @@ TEST(SampleGameProgram, RewritesTheGameAndKeepsThePlayersFiles) {
   EXPECT_EQ(TempGameDir::ReadFile(std::string("sample/") + kSampleDemoScriptFile), SampleDemoScript());
   EXPECT_EQ(TempGameDir::ReadFile(std::string("sample/") + kSampleDemoFramesFile), SampleDemoFrames());
   EXPECT_NE(std::system((std::string(VT_SAMPLEGAME_PATH) + " >/dev/null 2>&1").c_str()), 0);
+}
+
+TEST_F(SampleGameTest, SavesHoldTheNewGameAndTheGameAfterStage1) {
+  ASSERT_TRUE(WriteSampleSaves());
+  ScanSaveSlots(g_SaveSlots);
+  ASSERT_EQ(g_SaveSlots[0].m_bExist, 1);
+  ASSERT_EQ(g_SaveSlots[1].m_bExist, 1);
+  EXPECT_EQ(g_SaveSlots[2].m_bExist, 0);
+
+  ASSERT_EQ(LoadGame(0), 1);
+  EXPECT_EQ(g_GameProgress.m_nMoney, 500);
+  EXPECT_EQ(g_GameProgress.GetItemCount(1), 3);
+  EXPECT_EQ(g_GameProgress.GetItemCount(2), 2);
+  EXPECT_EQ(g_GameProgress.m_Var.at(1), 5);
+  ASSERT_EQ(g_GameProgress.m_HireList.count(), 2);
+  for (const FriendData& f : g_GameProgress.m_HireList) EXPECT_EQ(f.m_nIndex, 2);
+  EXPECT_EQ(g_Party[0].m_nIndex, 1);
+  EXPECT_EQ(g_Party[0].m_bLeader, 1);
+  EXPECT_EQ(g_Party[1].m_nClass, 0);
+  EXPECT_EQ(g_GameProgress.m_nWorldX, g_WorldMapData.m_nStartX);
+  EXPECT_EQ(g_GameProgress.m_ShopGoods.count(), 0);
+
+  ASSERT_EQ(LoadGame(1), 1);
+  EXPECT_EQ(g_GameProgress.m_nMoney, 500 + kSampleStage1Reward);
+  EXPECT_EQ(g_GameProgress.m_ClearFlag.at(1), 1);
+  EXPECT_EQ(g_GameProgress.GetItemCount(kSampleTreasure), 1);
+  EXPECT_EQ(g_GameProgress.m_ShopGoods.count(), 2);
+  const WorldMapNode* node = g_WorldMapData.FindNode(g_GameProgress.m_nWorldX, g_GameProgress.m_nWorldY);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->m_Entries.at(0).m_nStageNo, 1);
 }

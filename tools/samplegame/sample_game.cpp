@@ -1,9 +1,12 @@
 #include "tools/samplegame/sample_game.h"
 
+#include "data/game_progress.h"
 #include "data/land_item_data.h"
+#include "data/save_slot.h"
 #include "data/value_op.h"
 #include "data/skill_class_data.h"
 #include "data/system_data.h"
+#include "game/title/title_scene.h"
 #include "platform/core/path.h"
 #include "tools/samplegame/builders.h"
 #include "tools/samplegame/fixture_game.h"
@@ -177,6 +180,7 @@ Event SampleStartEvent() {
 StageData SampleStage(int which) {
   StageData s = FixtureStage(which);
   if (which != 2) {
+    s.m_nReward = kSampleStage1Reward;
     // The first slime waits within a turn's walk of the placement cells.
     s.m_Units[0].m_nX = 6;
     s.m_Units[0].m_nY = 6;
@@ -190,4 +194,31 @@ bool WriteSampleGame(const SampleOptions& options) {
   if (!WriteWorld()) return false;
   if (!options.media) return true;
   return WriteSamplePictures() && WriteSampleMedia(options.bgm);
+}
+
+void StartSampleGame() {
+  g_WorldMapData = SampleWorldMap();
+  g_StartEvent = SampleStartEvent();
+  g_GameProgress = GameProgress();
+  g_Party.assign(static_cast<size_t>(PARTY_SLOT_COUNT), FreePartySlot());
+  NewGame();
+}
+
+bool WriteSampleSaves() {
+  if (!CreateDataDirectory("user_data")) return false;
+  StartSampleGame();
+  if (!SaveGame(0)) return false;
+  GameProgress& p = g_GameProgress;
+  p.m_nMoney += kSampleStage1Reward;
+  p.m_ClearFlag.at(1) = 1;
+  p.m_nStageNo = 1;
+  p.AddItem(kSampleTreasure, 1);
+  for (int item : {1, 3}) p.AddShopGoods(g_ItemTable.at(item));
+  p.SortShopGoods();
+  for (const WorldMapNode& n : g_WorldMapData.m_Nodes)
+    if (n.m_Entries.at(0).m_nKind == WORLDENTRY_STAGE && n.m_Entries.at(0).m_nStageNo == 1) {
+      p.m_nWorldX = n.m_nX;
+      p.m_nWorldY = n.m_nY;
+    }
+  return SaveGame(1) != 0;
 }

@@ -47,3 +47,16 @@ struct SampleOptions {
 // sound and tune and System.ini. user_data is created and left as it is.
 // False when a file cannot be written.
 bool WriteSampleGame(const SampleOptions& options = {});
+
+// The reward of stage 1, and what the progress holds once it is cleared.
+constexpr int kSampleStage1Reward = 200;
+
+// A new game of the sample as the title starts it (NewGame over the sample's
+// world and start event, made g_WorldMapData and g_StartEvent): アレン the
+// leader, 500 money, two swords, three herbs, ミナ twice for hire.
+void StartSampleGame();
+// Saves into user_data (created) for plays that start halfway: slot 0 the new
+// game, slot 1 the same after stage 1 was cleared (its reward and gem, clear
+// flag 1, the shop's goods in the camp) with the walker on its node. The
+// databases must be the sample's (FillSampleDatabases). False when a save fails.
+bool WriteSampleSaves();
