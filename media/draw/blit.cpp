@@ -5,12 +5,10 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "media/draw/device.h"
+#include "media/draw/context.h"
 #include "media/draw/palette.h"
 #include "platform/gfx/pixel.h"
 #include "platform/gfx/raster.h"
-#include "platform/gfx/presenter.h"
-#include "platform/window/msgbox.h"
 #include "shell/log.h"
 
 FillBatch g_FillBatch;
@@ -166,6 +164,35 @@ bool SameRun(const SpriteBatchRec& a, const SpriteBatchRec& b) {
          a.dwColorOp == b.dwColorOp && a.dwAlphaOp == b.dwAlphaOp && a.nReserved == b.nReserved;
 }
 
+// Draws a batch's records in runs of neighbours that `same` puts together:
+// for each run a vertex buffer of its quads, the scene and the run's target,
+// then draw(first, end) and the resting target again. A run whose buffer or
+// target cannot be had loses its first record, and the rest are grouped
+// again.
+template <typename Rec, typename Same, typename Target, typename Draw>
+void DrawRuns(const std::vector<Rec>& records, Same same, Target target, Draw draw) {
+  size_t i = 0;
+  while (i < records.size()) {
+    size_t end = i + 1;
+    while (end < records.size() && same(records[i], records[end])) ++end;
+    D3DVertexBuffer* vb = nullptr;
+    if (lpDevice->CreateVertexBuffer(static_cast<UINT>(kQuadVertexBytes * (end - i)), &vb) != D3D_OK) {
+      ReportLogECF("CreateVertexBuffer Err");
+      ++i;
+      continue;
+    }
+    if (!DDBeginScene() || !DDSetRenderTarget(0, target(records[i]))) {
+      vb->Release();
+      ++i;
+      continue;
+    }
+    draw(i, end);
+    vb->Release();
+    DDBackToRestTarget();
+    i = end;
+  }
+}
+
 }  // namespace
 
 bool DDFillRect(SD* lpSD, int x, int y, int w, int h, DWORD dwPalNum) {
@@ -241,71 +268,25 @@ void DDBeginFillBatch() {
 void DDEndFillBatch() {
   FillBatch& b = g_FillBatch;
   if (lpDTCon && lpDevice && !b.records.empty()) {
-    size_t i = 0;
     std::vector<D3DQuad> quads;
-    while (i < b.records.size()) {
-      size_t end = i + 1;
-      while (end < b.records.size() && b.records[end].lpSD == b.records[i].lpSD) ++end;
-      D3DVertexBuffer* vb = nullptr;
-      if (lpDevice->CreateVertexBuffer(static_cast<UINT>(112 * (end - i)), &vb) != D3D_OK) {
-        ReportLogECF("CreateVertexBuffer Err");
-        ++i;  // the run's first record is dropped; the rest are grouped again
-        continue;
-      }
-      if (!DDBeginScene() || !DDSetRenderTarget(0, b.records[i].lpSD)) {
-        vb->Release();
-        ++i;
-        continue;
-      }
-      lpDevice->SetTextureStageState(0, D3DTSS::ColorOp, D3DTOP_SELECTARG2);
-      lpDevice->SetTextureStageState(0, D3DTSS::ColorArg2, D3DTA_DIFFUSE);
-      lpDevice->SetTextureStageState(0, D3DTSS::AlphaOp, D3DTOP_DISABLE);
-      lpDevice->SetTexture(0, TextureOf(&g_WorkSD));
-      quads.clear();
-      for (size_t k = i; k < end; ++k) {
-        const FillBatchRec& r = b.records[k];
-        quads.push_back(QuadOf(r.x, r.y, r.w, r.h, 0, 0, r.w, r.h, r.dwColor));
-      }
-      lpDevice->DrawQuads(quads.data(), static_cast<int>(quads.size()));
-      vb->Release();
-      DDBackToRestTarget();
-      i = end;
-    }
+    DrawRuns(
+        b.records, [](const FillBatchRec& a, const FillBatchRec& c) { return a.lpSD == c.lpSD; },
+        [](const FillBatchRec& r) { return r.lpSD; },
+        [&](size_t first, size_t end) {
+          lpDevice->SetTextureStageState(0, D3DTSS::ColorOp, D3DTOP_SELECTARG2);
+          lpDevice->SetTextureStageState(0, D3DTSS::ColorArg2, D3DTA_DIFFUSE);
+          lpDevice->SetTextureStageState(0, D3DTSS::AlphaOp, D3DTOP_DISABLE);
+          lpDevice->SetTexture(0, TextureOf(&g_WorkSD));
+          quads.clear();
+          for (size_t k = first; k < end; ++k) {
+            const FillBatchRec& r = b.records[k];
+            quads.push_back(QuadOf(r.x, r.y, r.w, r.h, 0, 0, r.w, r.h, r.dwColor));
+          }
+          lpDevice->DrawQuads(quads.data(), static_cast<int>(quads.size()));
+        });
   }
   b.records.clear();
   b.bOpen = 0;
-}
-
-bool DDBeginScene() {
-  if (!lpDTCon || !lpDevice) return false;
-  if (lpDTCon->bInScene) return true;
-  HRESULT hr = lpDevice->BeginScene();
-  if (hr != D3D_OK) {
-    ReportLogECF("BeginScene Err %x", static_cast<unsigned>(hr));
-    return false;
-  }
-  lpDTCon->bInScene = 1;
-  return true;
-}
-
-void DDEndScene() {
-  if (!lpDTCon || !lpDevice || !lpDTCon->bInScene) return;
-  lpDevice->EndScene();
-  lpDTCon->bInScene = 0;
-}
-
-bool DDSetRenderTarget(int, SD* lpSD) {
-  if (!lpDevice || !lpSD || !lpSD->lpDT || !lpSD->lpDT->bRenderTarget || !lpSD->lpDT->lpSurface) return false;
-  HRESULT hr = lpDevice->SetRenderTarget(0, lpSD->lpDT->lpSurface);
-  if (hr != D3D_OK) {
-    ReportLogECF("SetRenderTarget Err %x (%s)", static_cast<unsigned>(hr), lpSD->szFileName);
-    return false;
-  }
-  return true;
-}
-
-void DDBackToRestTarget() {
-  if (lpDTCon && lpDTCon->lpRestTarget && DDHasSurface(lpDTCon->lpRestTarget)) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
 }
 
 void DDMirrorRect(SD* lpSrc, int* sx, int* sy, int* sw, int* sh) {
@@ -479,40 +460,23 @@ void DDEndSpriteBatch() {
     }
     std::vector<D3DQuad> quads;
     quads.reserve(b.records.size());
-    size_t i = 0;
-    while (i < b.records.size()) {
-      size_t end = i + 1;
-      while (end < b.records.size() && SameRun(b.records[i], b.records[end])) ++end;
-      const SpriteBatchRec& first = b.records[i];
-      D3DVertexBuffer* vb = nullptr;
-      if (lpDevice->CreateVertexBuffer(static_cast<UINT>(112 * (end - i)), &vb) != D3D_OK) {
-        ReportLogECF("CreateVertexBuffer Err");
-        ++i;
-        continue;
-      }
-      if (!DDBeginScene() || !DDSetRenderTarget(0, first.lpDst)) {
-        vb->Release();
-        ++i;
-        continue;
-      }
-      if (first.dwFlags == 0 && first.lpSrc->lpDT && first.lpSrc->lpDT->bTransmit) {
-        for (size_t k = i; k < end; ++k) {
+    DrawRuns(b.records, SameRun, [](const SpriteBatchRec& r) { return r.lpDst; }, [&](size_t first, size_t end) {
+      const SpriteBatchRec& head = b.records[first];
+      if (head.dwFlags == 0 && head.lpSrc->lpDT && head.lpSrc->lpDT->bTransmit) {
+        for (size_t k = first; k < end; ++k) {
           const SpriteBatchRec& r = b.records[k];
-          ClearRect(r.dx, r.dy, r.dw, r.dh, PreClearColor(first.lpDst));
+          ClearRect(r.dx, r.dy, r.dw, r.dh, PreClearColor(head.lpDst));
         }
       }
-      SetBlitStages(first.dwColorOp, first.dwAlphaOp);
-      lpDevice->SetTexture(0, TextureOf(first.lpSrc));
+      SetBlitStages(head.dwColorOp, head.dwAlphaOp);
+      lpDevice->SetTexture(0, TextureOf(head.lpSrc));
       quads.clear();
-      for (size_t k = i; k < end; ++k) {
+      for (size_t k = first; k < end; ++k) {
         const SpriteBatchRec& r = b.records[k];
         quads.push_back(QuadOf(r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, r.dwVertexColor));
       }
-      if (TextureOf(first.lpSrc)) lpDevice->DrawQuads(quads.data(), static_cast<int>(quads.size()));
-      vb->Release();
-      DDBackToRestTarget();
-      i = end;
-    }
+      if (TextureOf(head.lpSrc)) lpDevice->DrawQuads(quads.data(), static_cast<int>(quads.size()));
+    });
   }
   b.records.clear();
   b.priorities.clear();
@@ -556,58 +520,4 @@ void DDPrintf(SD* lpDst, int x, int y, int nCellW, int nCellH, SD* lpSheet, cons
   std::vsnprintf(buf, sizeof(buf), fmt, ap);
   va_end(ap);
   DDDrawBitmapText(lpDst, x, y, nCellW, nCellH, lpSheet, buf);
-}
-
-bool DDLock(SD* lpSD, DDSurfaceDesc* desc, BYTE** bits, int nBpp) {
-  if (lpDTCon) {
-    ECLogF("D3DではDDLockは未対応");
-    if (bits) *bits = nullptr;
-    return true;
-  }
-  if (!desc || !DDHasSurface(lpSD)) return false;
-  desc->dwSize = 124;
-  if (lpSD->lpDDRec->lpSurface->Lock(nullptr, desc, DDLOCK_WAIT, nullptr) != DD_OK) return false;
-  if (bits && (nBpp == 8 || nBpp == 16 || nBpp == 24 || nBpp == 32)) *bits = static_cast<BYTE*>(desc->lpSurface);
-  return true;
-}
-
-int DDSetDialogMode(int bOn) {
-  if (g_DDConfig.nWindowMode != 0) return 1;
-  PresenterSettings s = PresenterCurrentSettings();
-  if (lpDTCon) {
-    if (!lpDevice) return 0;
-    if (bOn) {
-      DDEndScene();
-      if (lpDevice->SetDialogBoxMode(TRUE) != D3D_OK) {
-        ECLogF("D3D_OK != lpDevice->SetDialogBoxMode(TRUE)");
-        return 0;
-      }
-      s.hideCursor = false;
-      PresenterConfigure(s);
-    } else {
-      s.hideCursor = true;
-      PresenterConfigure(s);
-      if (lpDevice->SetDialogBoxMode(FALSE) != D3D_OK) return 0;
-    }
-    return 1;
-  }
-  if (!g_lpDD) return 0;
-  if (bOn) {
-    if (g_lpDD->FlipToGDISurface() != DD_OK) return 0;
-    s.hideCursor = false;
-  } else {
-    s.hideCursor = true;
-  }
-  PresenterConfigure(s);
-  return 1;
-}
-
-int DDMesBox(const char* text, const char* caption, UINT type) {
-  if (!DDSetDialogMode(1)) {
-    ECLogF("DDMesBox 失敗! %s, %s", text ? text : "", caption ? caption : "");
-    return 0;
-  }
-  const int answer = PlatformMessageBox(text ? text : "", caption ? caption : "", type);
-  DDSetDialogMode(0);
-  return answer;
 }

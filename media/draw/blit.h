@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "media/draw/surface.h"
+#include "media/draw/context.h"
 #include "platform/core/types.h"
 
 struct FillBatchRec {
@@ -61,15 +61,6 @@ bool DDFillRectColor(SD* lpSD, int x, int y, int w, int h, DWORD dwColor);
 void DDBeginFillBatch();
 void DDEndFillBatch();
 
-// 3-D scene bracket; DDFlip ends the scene. False without a device.
-bool DDBeginScene();
-void DDEndScene();
-// Makes a render-target SD the device's render target (index unused).
-bool DDSetRenderTarget(int index, SD* lpSD);
-// Makes the resting render target (lpRestTarget of the 3-D context) the
-// device's render target again, as every call that changed it ends.
-void DDBackToRestTarget();
-
 // 3-D, a source with a link: maps a rectangle onto the mirrored cells.
 void DDMirrorRect(SD* lpSrc, int* sx, int* sy, int* sw, int* sh);
 // Adjusts both rectangles to the surfaces; false when nothing is left.
@@ -91,13 +82,3 @@ void DDEndSpriteBatch();
 void DDDrawBitmapText(SD* lpDst, int x, int y, int nCellW, int nCellH, SD* lpSheet, const char* szText);
 void DDPrintf(SD* lpDst, int x, int y, int nCellW, int nCellH, SD* lpSheet, const char* fmt, ...)
     __attribute__((format(printf, 7, 8)));
-
-// 2-D: locks the whole surface (the bits pointer is its memory). 3-D: not
-// supported there: a debug line, true, and nothing locked (bits null).
-bool DDLock(SD* lpSD, DDSurfaceDesc* desc, BYTE** bits, int nBpp);
-
-// A message box that also works full screen; returns the box's answer
-// (IDOK, IDYES, IDNO), or 0 when the dialog mode cannot be entered.
-int DDMesBox(const char* text, const char* caption, UINT type);
-// Full screen only (1 at once in a window): lets a box show over the game.
-int DDSetDialogMode(int bOn);

@@ -4,29 +4,13 @@
 #include <cstring>
 
 #include "media/draw/blit.h"
-#include "media/draw/palette.h"
-#include "platform/core/clock.h"
+#include "media/draw/context.h"
+#include "media/draw/dialog.h"
+#include "media/draw/surface.h"
 #include "platform/gfx/presenter.h"
 #include "platform/window/msgbox.h"
 #include "shell/log.h"
 
-DDConfig g_DDConfig;
-DTCon* lpDTCon = nullptr;
-DDINFO* DDInfo = nullptr;
-ChannelLayout g_PixelLayout;
-ChannelLayout g_BackBufferLayout;
-SD g_BackBuffer;
-SD g_VirBackBuffer;
-SD g_WorkSD;
-SD g_PrimarySD;
-SD g_DDWorkSD;
-D3DObject* g_lpD3D = nullptr;
-D3DDevice* lpDevice = nullptr;
-DDrawObject* g_lpDD = nullptr;
-DDrawPalette* g_lpDDPalette = nullptr;
-DDrawClipper* g_lpDDClipper = nullptr;
-RECT g_ClientRect = {0, 0, 0, 0};
-int g_nDesktopBpp = 0;
 
 namespace {
 
@@ -135,7 +119,7 @@ bool SetUpDirect3D() {
   SetName(g_BackBuffer, "BackBuffer");
   dt->bTransmit = 0;
   dt->bRenderTarget = 1;
-  HRESULT hr = lpDevice->CreateVertexBuffer(4 * 28, &dt->lpVB);
+  HRESULT hr = lpDevice->CreateVertexBuffer(kQuadVertexBytes, &dt->lpVB);
   if (hr != D3D_OK) {
     ReportLogECF("Back CreateVertexBuffer Err %x", static_cast<unsigned>(hr));
     return false;
@@ -380,78 +364,6 @@ void DDUnInit() {
   g_DDConfig.bReady = 0;
 }
 
-void DDSetVirBackBuffer(int bOn) {
-  if (!lpDTCon) return;
-  if (lpDTCon->bVirBack && !bOn && DDHasSurface(&g_VirBackBuffer)) DDCopyVirBackBuffer(&g_BackBuffer, &g_VirBackBuffer);
-  lpDTCon->bVirBack = bOn;
-  // The resting target is the other one of the pair, as the system has it.
-  lpDTCon->lpRestTarget = bOn ? &g_BackBuffer : &g_VirBackBuffer;
-  if (DDHasSurface(lpDTCon->lpRestTarget) && lpDevice) {
-    lpDevice->SetRenderTarget(0, lpDTCon->lpRestTarget->lpDT->lpSurface);
-  }
-}
-
-bool DDRedirectBackBuffer(SD** ppSD) {
-  if (!lpDTCon || !lpDTCon->bVirBack || !ppSD || *ppSD != &g_BackBuffer) return false;
-  *ppSD = &g_VirBackBuffer;
-  return true;
-}
-
-void DDCopyVirBackBuffer(SD* lpDst, SD* lpSrc) {
-  if (!lpDTCon || !lpSrc) return;
-  lpDTCon->bVirCopy = 1;
-  DDSetAlphaOp(D3DTOP_DISABLE);
-  DDBltFast(lpDst, 0, 0, lpSrc->nWidth, lpSrc->nHeight, lpSrc, 0, 0, 0);
-  DDSetAlphaOp(D3DTOP_SELECTARG1);
-  lpDTCon->bVirCopy = 0;
-}
-
-bool DDFlip(int nFrameRate, int bShowFPS, SD* lpFontSheet) {
-  if (!lpDTCon || !lpDevice) return true;
-  if (lpDTCon->bVirBack) DDCopyVirBackBuffer(&g_BackBuffer, &g_VirBackBuffer);
-  // Paced by the timer whatever VSync says: the display's rate is not ours.
-  while (!DDWaitFrame(static_cast<unsigned>(nFrameRate < 0 ? 0 : nFrameRate), bShowFPS, lpFontSheet)) Sleep(1);
-  DDEndScene();
-  if (lpDevice->Present() == D3DERR_DEVICELOST) {
-    if (g_DDConfig.nWindowMode == 0) PresenterMinimize();
-    return false;
-  }
-  return true;
-}
-
-void DDFollowLink(SD** ppSD) {
-  if (lpDTCon && ppSD && *ppSD && (*ppSD)->lpLink) *ppSD = (*ppSD)->lpLink;
-}
-
-void DDAdjustTextureSize(int* w, int* h) {
-  if (!lpDTCon || !w || !h) return;
-  auto up = [](int v) {
-    if (v <= 0 || (v & (v - 1)) == 0) return v;
-    int high = 1;
-    while ((high << 1) <= v) high <<= 1;
-    return high << 1;
-  };
-  if (lpDTCon->bPow2) {
-    *w = up(*w);
-    *h = up(*h);
-  }
-  if (lpDTCon->bSquareOnly) *w = *h = (*w > *h ? *w : *h);
-}
-
-bool DDCheckTextureSize(int w, int h) {
-  if (!lpDTCon) return true;
-  bool ok = true;
-  if (w > lpDTCon->Caps.MaxTextureWidth) {
-    ReportLogECF("このビデオカードでは横幅%dを超える画像はサポートされていません！", lpDTCon->Caps.MaxTextureWidth);
-    ok = false;
-  }
-  if (h > lpDTCon->Caps.MaxTextureHeight) {
-    ReportLogECF("このビデオカードでは縦幅%dを超える画像はサポートされていません！", lpDTCon->Caps.MaxTextureHeight);
-    ok = false;
-  }
-  return ok;
-}
-
 void DDGetPixelFormat(ChannelLayout* out) {
   if (!out) return;
   *out = ChannelLayout();
@@ -487,20 +399,4 @@ void DDSetDefaultState() {
     lpDevice->SetSamplerState(s, D3DSAMP::MinFilter, D3DTEXF_POINT);
     lpDevice->SetSamplerState(s, D3DSAMP::MagFilter, D3DTEXF_POINT);
   }
-}
-
-void DDSetDefaultVertexColor() {
-  if (lpDTCon) lpDTCon->dwVertexColor = 0xFFFFFFFFu;
-}
-
-void DDSetDefaultColorOp() {
-  if (lpDTCon) lpDTCon->dwColorOp = D3DTOP_MODULATE;
-}
-
-void DDSetAlphaOp(DWORD op) {
-  if (lpDTCon) lpDTCon->dwAlphaOp = op;
-}
-
-void DDSetDefaultAlphaOp() {
-  if (lpDTCon) lpDTCon->dwAlphaOp = D3DTOP_SELECTARG1;
 }

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "media/draw/blit.h"
-#include "media/draw/device.h"
+#include "media/draw/context.h"
 #include "platform/gfx/pixel.h"
 #include "platform/gfx/raster.h"
 #include "shell/log.h"
@@ -47,7 +46,11 @@ bool DrawFadeStep(double angle, bool starting, PALETTEENTRY* work, int first, in
   if (!DDInfo) return false;
   const int depth = g_DDConfig.nBpp;
   if (starting && depth > 8) {
-    DDBltFast(&g_DDWorkSD, 0, 0, g_BackBuffer.nWidth, g_BackBuffer.nHeight, &g_BackBuffer, 0, 0, 0);
+    // The snapshot is the whole back buffer as it stands, copied surface to
+    // surface.
+    if (DDHasSurface(&g_DDWorkSD) && DDHasSurface(&g_BackBuffer)) {
+      g_DDWorkSD.lpDDRec->lpSurface->BltFast(0, 0, g_BackBuffer.lpDDRec->lpSurface, nullptr, DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT);
+    }
   }
   const int factor = static_cast<int>(256 * Sine(angle));
   if (depth == 8) {

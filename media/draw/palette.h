@@ -15,7 +15,7 @@
 //
 // Runs on the thread that owns the frame; DDShiftPaletteIndex also on the main
 // thread during the recovery after a lost device.
-#include "media/draw/surface.h"
+#include "media/draw/context.h"
 #include "platform/core/types.h"
 #include "platform/gfx/ddraw.h"
 

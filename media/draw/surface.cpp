@@ -6,7 +6,7 @@
 #include <unordered_map>
 
 #include "media/draw/blit.h"
-#include "media/draw/device.h"
+#include "media/draw/context.h"
 #include "media/draw/palette.h"
 #include "platform/gfx/bmp.h"
 #include "platform/gfx/pixel.h"
@@ -205,15 +205,6 @@ void DDAllocSurfaceData(SD* lpSD) {
   }
 }
 
-bool DDHasSurface(const SD* lpSD) {
-  if (!lpSD) return false;
-  if (lpDTCon) {
-    if (lpSD->lpLink) lpSD = lpSD->lpLink;
-    return lpSD->lpDT && lpSD->lpDT->lpSurface;
-  }
-  return lpSD->lpDDRec && lpSD->lpDDRec->lpSurface;
-}
-
 bool DDCreateSurface(SD* lpSD, int nWidth, int nHeight, int bTransmit, int nMemPlace, DTMEMORYTYPE nType, int bLink,
                      int bRestore) {
   if (!lpSD) return false;
@@ -228,7 +219,7 @@ bool DDCreateSurface(SD* lpSD, int nWidth, int nHeight, int bTransmit, int nMemP
       dt->bTransmit = bTransmit == 1;
       if (!bLink) {
         dt->nSerial = lpDTCon->nTextureSerial++;
-        if (lpDevice->CreateVertexBuffer(4 * 28, &dt->lpVB) != D3D_OK) {
+        if (lpDevice->CreateVertexBuffer(kQuadVertexBytes, &dt->lpVB) != D3D_OK) {
           ReportLogECF("CreateVertexBuffer Err");
           return false;
         }
@@ -347,7 +338,7 @@ int DDCreateSurfaceFromFile(SD* lpSD, const char* szFile, int bTransmit, int nBp
       dt->bTransmit = bTransmit == 1;
       if (!bLink) {
         dt->nSerial = lpDTCon->nTextureSerial++;
-        HRESULT hr = lpDevice->CreateVertexBuffer(4 * 28, &dt->lpVB);
+        HRESULT hr = lpDevice->CreateVertexBuffer(kQuadVertexBytes, &dt->lpVB);
         if (hr != D3D_OK) {
           ReportLogECF("CreateVertexBuffer Err %x", static_cast<unsigned>(hr));
           return CREATESURFACE_ERR;
@@ -699,67 +690,3 @@ bool DDMakeIndexImage(SD* lpSD) {
 }
 
 void SetSurfaceLinks() { g_SD[8].lpLink = &g_SD[7]; }
-
-bool SDLockGuard::Lock(SD* lpSD) {
-  Unlock();
-  if (!lpSD) return false;
-  if (lpDTCon) {
-    DDFollowLink(&lpSD);
-    DDRedirectBackBuffer(&lpSD);
-    DT* dt = lpSD->lpDT;
-    if (!dt || !dt->lpSurface || !lpDevice) return false;
-    D3DLockedRect lr;
-    if (dt->bRenderTarget && lpSD != &g_BackBuffer) {
-      if (!dt->lpSystemSurface || lpDevice->GetRenderTargetData(dt->lpSurface, dt->lpSystemSurface) != D3D_OK) {
-        ECLogF("FAILED( lpDevice->GetRenderTargetData(lpSD->lpDT->lpSurface,lpSD->lpDT->lpSystemSurface) )");
-        return false;
-      }
-      if (dt->lpSystemSurface->LockRect(&lr, nullptr, 0) != D3D_OK) {
-        ECLogF("FAILED( lpSD->lpDT->lpSystemSurface->LockRect(&lock, NULL, 0) )");
-        return false;
-      }
-    } else if (dt->lpSurface->LockRect(&lr, nullptr, 0) != D3D_OK) {
-      DebugBoxF("FAILED( lpSD->lpDT->lpSurface->LockRect(&(lock), NULL, 0) )");
-      return false;
-    }
-    m_nBpp = PixelFormatBits(dt->lpSurface->Format());
-    m_nBytesPerPixel = m_nBpp / 8;
-    m_pBits = static_cast<BYTE*>(lr.pBits);
-    m_nPitch = lr.Pitch / m_nBytesPerPixel;
-    m_lpSD = lpSD;
-    return true;
-  }
-  DDSurfaceDesc desc;
-  BYTE* bits = nullptr;
-  if (!DDLock(lpSD, &desc, &bits, g_DDConfig.nBpp) || !bits) return false;
-  m_nBpp = desc.pixelFormat.bitCount;
-  m_nBytesPerPixel = m_nBpp / 8;
-  m_pBits = bits;
-  m_nPitch = desc.pitch / m_nBytesPerPixel;
-  m_lpSD = lpSD;
-  return true;
-}
-
-void SDLockGuard::Unlock() {
-  if (!m_lpSD) return;
-  if (DT* dt = m_lpSD->lpDT) {
-    if (m_lpSD == &g_BackBuffer) {
-      if (dt->lpSurface && dt->lpSurface->UnlockRect() != D3D_OK) {
-        ECLogF("Back :: D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
-      }
-    } else if (dt->bRenderTarget) {
-      if (dt->lpSystemSurface->UnlockRect() != D3D_OK) {
-        ECLogF("D3D_OK != m_lpSD->lpDT->lpSystemSurface->UnlockRect();");
-      }
-      if (lpDevice && lpDevice->UpdateSurface(dt->lpSystemSurface, dt->lpSurface) != D3D_OK) {
-        DebugBoxF("FAILED( lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, NULL, m_lpSD->lpDT->lpSurface, NULL)");
-      }
-    } else if (dt->lpSurface && dt->lpSurface->UnlockRect() != D3D_OK) {
-      ECLogF("D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");
-    }
-  } else if (m_lpSD->lpDDRec && m_lpSD->lpDDRec->lpSurface) {
-    m_lpSD->lpDDRec->lpSurface->Unlock(nullptr);
-  }
-  m_lpSD = nullptr;
-  m_pBits = nullptr;
-}

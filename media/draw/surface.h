@@ -15,57 +15,8 @@
 // pixels, and every fill, blit, lock and effect on it does nothing.
 #include <vector>
 
+#include "media/draw/context.h"
 #include "platform/core/types.h"
-#include "platform/gfx/d3d.h"
-#include "platform/gfx/ddraw.h"
-
-enum DTMEMORYTYPE {
-  DTMEMORYTYPE_VIDEO_RT = 0,    // blank: render-target texture with a system copy; file: managed texture
-  DTMEMORYTYPE_SYSTEM = 1,      // dynamic system-memory texture, drawn by the CPU path
-  DTMEMORYTYPE_VIDEO_NORT = 2,  // treated as 0
-};
-
-// The 3-D record of an SD.
-struct DT {
-  int nSerial = 0;  // from the context's texture counter; 0 = the back buffer
-  D3DSurface* lpSurface = nullptr;        // level 0 of the texture, or the device back buffer
-  D3DSurface* lpSystemSurface = nullptr;  // system-memory copy of a render target, for pixel access
-  D3DVertexBuffer* lpVB = nullptr;        // the surface's quad
-  D3DTexture* lpReserved = nullptr;       // a second resource slot that nothing fills
-  D3DTexture* lpTexture = nullptr;
-  D3DSurfaceDesc Desc;                    // level 0: real size and format
-  DTMEMORYTYPE nMemoryType = DTMEMORYTYPE_VIDEO_RT;  // the type actually used
-  int bTransmit = 0;     // drawn with the transparent colour keyed out
-  int bRenderTarget = 0;
-  BYTE* lpIndexImage = nullptr;  // palette-index image (nHeight rows of the lock pitch) or null
-};
-
-// The 2-D record of an SD.
-struct DDRec {
-  DDrawSurface* lpSurface = nullptr;
-  BYTE* lpIndexImage = nullptr;
-};
-
-// One picture. Released by DDReleaseSD, never by its destructor; not copyable,
-// since the records it points to have one owner.
-struct SD {
-  SD() = default;
-  SD(const SD&) = delete;
-  SD& operator=(const SD&) = delete;
-
-  DT* lpDT = nullptr;
-  DDRec* lpDDRec = nullptr;
-  // "BackBuffer", "VirBackBuffer", "WorkSD", "OffScreen" (blank, 3-D),
-  // "OffScreenFromFile" (file, 3-D); empty otherwise.
-  char szSurfaceType[260] = {};
-  int nWidth = 0, nHeight = 0;          // requested size (a file: the picture's size)
-  int nRealWidth = 0, nRealHeight = 0;  // size of the texture made (2-D: the requested size)
-  char szFileName[260] = {};            // picture path; "E" for a blank 3-D surface
-  int nMemPlace = 0;                    // 0 video memory, 1 system memory (2-D)
-  int nMirrorW = 0, nMirrorH = 0;       // mirrored cell size, 0 = none
-  SD* lpLink = nullptr;                 // 3-D: the SD whose texture this one draws from
-  int bLostContent = 0;                 // set by the recovery when a restore came back blank
-};
 
 // One row of the surface table.
 struct SurfaceDef {
@@ -117,10 +68,6 @@ void DDReleaseSD(SD* lpSD);
 void DDReleaseSurface(SD* lpSD);
 // Creates the back end's record of an SD when it is missing.
 void DDAllocSurfaceData(SD* lpSD);
-// True when the SD has pixels to draw with (its creation succeeded), after
-// following a 3-D link.
-bool DDHasSurface(const SD* lpSD);
-
 // The palette from an 8-bit BMP (colour table, or the pixel block at (0, 8)
 // at 16 and 32 bits). False when the picture cannot be loaded or the block
 // that this depth needs could not be read. The third argument is ignored.
@@ -145,22 +92,3 @@ bool CreateMirror(SD* lpDst, SD* lpSrc, int nMirrorW, int nMirrorH);
 bool DDMakeIndexImage(SD* lpSD);
 // 3-D: surface 8 of the table draws from surface 7.
 void SetSurfaceLinks();
-
-// Scoped pixel access to one SD. Lock follows a 3-D link and the virtual back
-// buffer; a 3-D render target is read into its system copy and written back
-// when the guard unlocks (destructor or Unlock).
-class SDLockGuard {
- public:
-  SDLockGuard() = default;
-  ~SDLockGuard() { Unlock(); }
-  SDLockGuard(const SDLockGuard&) = delete;
-  SDLockGuard& operator=(const SDLockGuard&) = delete;
-  bool Lock(SD* lpSD);
-  void Unlock();
-
-  SD* m_lpSD = nullptr;    // null when nothing is locked
-  BYTE* m_pBits = nullptr; // first pixel
-  int m_nPitch = 0;        // row length in pixels
-  int m_nBpp = 32;
-  int m_nBytesPerPixel = 4;
-};
