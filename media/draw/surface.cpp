@@ -5,9 +5,9 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "media/draw/blit.h"
 #include "media/draw/context.h"
 #include "media/draw/palette.h"
+#include "media/draw/surface_backends.h"
 #include "platform/gfx/bmp.h"
 #include "platform/gfx/pixel.h"
 #include "shell/log.h"
@@ -66,21 +66,8 @@ struct BuildSurfaceDefs {
   }
 } g_buildSurfaceDefs;
 
-template <size_t N>
-bool CopyName(char (&dst)[N], const char* src) {
-  size_t n = src ? std::strlen(src) : 0;
-  if (n >= N) return false;
-  if (src != dst) std::memmove(dst, src ? src : "", n + 1);
-  return true;
-}
+}  // namespace
 
-template <typename T>
-void ReleaseRef(T*& p) {
-  if (p) p->Release();
-  p = nullptr;
-}
-
-// Drops the resources of a 3-D record (the record itself stays).
 void ReleaseDT(DT* dt) {
   ReleaseRef(dt->lpTexture);
   ReleaseRef(dt->lpReserved);
@@ -105,97 +92,6 @@ void TextureFailure() {
   PostCloseToMainWindow();
 }
 
-// Destination column of picture column x with mirrored cells of width m
-// (-1 from the first column of a partial last cell on: nothing more of the row).
-int MirrorMap(int x, int m, int size) {
-  if (m <= 0) return x;
-  int mapped = m * (x / m + 1) - (x % m) - 1;
-  return mapped < size ? mapped : -1;
-}
-
-// 2-D: the picture's pixels into the locked surface, by the rules of the
-// surface's depth. `rows`/`cols` map picture rows and columns to the surface
-// (mirrored cells); -1 ends a row or the picture.
-bool CopyImage(SD* lpSD, const BmpImage& img, const char* szFile, int bKeepIndex, int nMirrorW, int nMirrorH) {
-  DDSurfaceDesc desc;
-  BYTE* bits = nullptr;
-  if (!DDLock(lpSD, &desc, &bits, g_DDConfig.nBpp) || !bits) return false;
-  const int depth = desc.pixelFormat.bitCount;
-  const int sw = desc.width, sh = desc.height;
-  bool copied = true;
-  auto forEachPixel = [&](auto&& put) {
-    for (int y = 0; y < img.height; ++y) {
-      const int dy = MirrorMap(y, nMirrorH, img.height);
-      if (dy < 0) break;
-      if (dy >= sh) continue;
-      for (int x = 0; x < img.width; ++x) {
-        const int dx = MirrorMap(x, nMirrorW, img.width);
-        if (dx < 0) break;
-        if (dx >= sw) continue;
-        put(bits + static_cast<size_t>(dy) * desc.pitch, dx, static_cast<size_t>(y) * img.width + x);
-      }
-    }
-  };
-  if (depth == 8) {
-    // Palette numbers only from palette pictures (1- and 4-bit ones expanded).
-    if (sw != img.width || sh != img.height || img.index.empty()) {
-      ECLogF("CopyBitmap Err %s Surface(%d,%d) Bmp(%d,%d)", szFile, sw, sh, img.width, img.height);
-      copied = false;
-    } else {
-      forEachPixel([&](BYTE* row, int dx, size_t i) { row[dx] = img.index[i]; });
-    }
-  } else if (depth == 16 && img.bitCount >= 24) {
-    if (sw != img.width || sh != img.height) {
-      ECLogF("CopyBitmap Err %s Surface(%d,%d) Bmp(%d,%d)", szFile, sw, sh, img.width, img.height);
-      copied = false;
-    } else {
-      const ChannelLayout& L = g_PixelLayout;
-      const uint32_t key8 = DDInfo ? (static_cast<uint32_t>(DDInfo->cbKey8Red) << 16 | DDInfo->cbKey8Green << 8 |
-                                      DDInfo->cbKey8Blue)
-                                   : 0;
-      forEachPixel([&](BYTE* row, int dx, size_t i) {
-        const uint32_t rgb = img.rgb[i];
-        uint32_t v;
-        if (rgb == key8) {
-          v = g_dwColorKey;
-        } else {
-          v = ReduceChannel(rgb & 0xFF, L.nMaxB) << L.nShiftB | ReduceChannel((rgb >> 8) & 0xFF, L.nMaxG) << L.nShiftG |
-              ReduceChannel(rgb >> 16, L.nMaxR) << L.nShiftR;
-          // No picture pixel may turn transparent.
-          if (v == g_dwColorKey) v = ((v >> L.nShiftB) & L.nMaxB) == static_cast<uint32_t>(L.nMaxB) ? v - 1 : v + 1;
-        }
-        reinterpret_cast<uint16_t*>(row)[dx] = static_cast<uint16_t>(v);
-      });
-    }
-  } else {
-    // The picture's colours converted to the surface format: 16 bits rounded
-    // to nearest, 32 bits exact with byte 3 zero.
-    const PixelFormat f = lpSD->lpDDRec->lpSurface->Format();
-    const int bytes = PixelFormatBytes(f);
-    forEachPixel([&](BYTE* row, int dx, size_t i) {
-      const uint32_t rgb = img.rgb[i] & 0x00FFFFFFu;
-      if (bytes == 4) {
-        reinterpret_cast<uint32_t*>(row)[dx] = rgb;
-      } else if (bytes == 2) {
-        reinterpret_cast<uint16_t*>(row)[dx] = static_cast<uint16_t>(PackArgb(f, rgb));
-      }
-    });
-  }
-  lpSD->lpDDRec->lpSurface->Unlock(nullptr);
-  if (copied) {
-    lpSD->nWidth = img.width;
-    lpSD->nHeight = img.height;
-  }
-  lpSD->nMirrorW = nMirrorW;
-  lpSD->nMirrorH = nMirrorH;
-  if (szFile != lpSD->szFileName) CopyName(lpSD->szFileName, szFile);
-  if (bKeepIndex && depth != 8) return DDMakeIndexImage(lpSD);
-  FreeIndexImage(lpSD->lpDDRec->lpIndexImage);
-  return true;
-}
-
-}  // namespace
-
 void DDAllocSurfaceData(SD* lpSD) {
   if (!lpSD) return;
   if (lpDTCon) {
@@ -209,115 +105,9 @@ bool DDCreateSurface(SD* lpSD, int nWidth, int nHeight, int bTransmit, int nMemP
                      int bRestore) {
   if (!lpSD) return false;
   DDAllocSurfaceData(lpSD);
-  if (lpDTCon && lpDevice) {
-    DT* dt = lpSD->lpDT;
-    if (!bRestore) {
-      CopyName(lpSD->szSurfaceType, "OffScreen");
-      CopyName(lpSD->szFileName, "E");
-      dt->nMemoryType = nType;
-      ReleaseDT(dt);
-      dt->bTransmit = bTransmit == 1;
-      if (!bLink) {
-        dt->nSerial = lpDTCon->nTextureSerial++;
-        if (lpDevice->CreateVertexBuffer(kQuadVertexBytes, &dt->lpVB) != D3D_OK) {
-          ReportLogECF("CreateVertexBuffer Err");
-          return false;
-        }
-      }
-    }
-    if (bLink) {
-      lpSD->nWidth = lpSD->nRealWidth = nWidth;
-      lpSD->nHeight = lpSD->nRealHeight = nHeight;
-      lpSD->nMemPlace = nMemPlace;
-      return true;
-    }
-    int w = nWidth, h = nHeight;
-    DDAdjustTextureSize(&w, &h);
-    if (!DDCheckTextureSize(w, h)) ReportLogECF("上記の理由でテクスチャの描画が失敗する可能性があります。(空)");
-    if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
-    HRESULT hr;
-    if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
-      dt->bRenderTarget = 1;
-      ReleaseRef(dt->lpSurface);
-      ReleaseRef(dt->lpTexture);
-      hr = lpDevice->CreateTexture(w, h, 1, D3DUSAGE_RENDERTARGET, lpDTCon->fmtTexture, D3DPool::Default,
-                                   &dt->lpTexture);
-      if (hr == D3DERR_OUTOFVIDEOMEMORY) {
-        ReportLogECF("VRAM不足のためシステムメモリにテクスチャを作成します。(空)");
-        dt->nMemoryType = DTMEMORYTYPE_SYSTEM;
-      } else if (hr != D3D_OK) {
-        return false;
-      }
-    }
-    if (dt->nMemoryType == DTMEMORYTYPE_SYSTEM && !(bRestore && dt->lpTexture)) {
-      dt->bRenderTarget = 0;
-      ReleaseRef(dt->lpSurface);
-      ReleaseRef(dt->lpTexture);
-      hr = lpDevice->CreateTexture(w, h, 1, D3DUSAGE_DYNAMIC, lpDTCon->fmtTexture, D3DPool::SystemMem, &dt->lpTexture);
-      if (hr != D3D_OK) {
-        ReportLogECF("D3DXCreateTexture Err hr = %x", static_cast<unsigned>(hr));
-        TextureFailure();
-        return false;
-      }
-    }
-    ReleaseRef(dt->lpSurface);
-    hr = dt->lpTexture->GetSurfaceLevel(0, &dt->lpSurface);
-    if (hr != D3D_OK) {
-      ReportLogECF("GetSurfaceLevel Err hr = %x", static_cast<unsigned>(hr));
-      return false;
-    }
-    dt->lpSurface->GetDesc(&dt->Desc);
-    if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT && !bRestore) {
-      ReleaseRef(dt->lpSystemSurface);
-      hr = lpDevice->CreateOffscreenPlainSurface(dt->Desc.Width, dt->Desc.Height, dt->Desc.Format, D3DPool::SystemMem,
-                                                 &dt->lpSystemSurface);
-      if (hr != D3D_OK) {
-        ReportLogECF("CreateOffscreenPlainSurface Err hr = %x", static_cast<unsigned>(hr));
-        TextureFailure();
-        return false;
-      }
-    }
-    lpSD->nWidth = nWidth;
-    lpSD->nHeight = nHeight;
-    lpSD->nRealWidth = dt->Desc.Width;
-    lpSD->nRealHeight = dt->Desc.Height;
-    if (dt->bRenderTarget && lpDevice->SetRenderTarget(0, dt->lpSurface) == D3D_OK) {
-      lpDevice->Clear(0, nullptr, lpDTCon->dwKeyColor);
-      DDBackToRestTarget();
-    }
-    if (!bRestore) DDSurfaceList.push_back(lpSD);
-    return true;
-  }
+  if (lpDTCon && lpDevice) return CreateSurface3D(lpSD, nWidth, nHeight, bTransmit, nMemPlace, nType, bLink, bRestore);
   if (!DDInfo || !g_lpDD) return false;
-  DDRec* rec = lpSD->lpDDRec;
-  ReleaseDDRec(rec);
-  DDSurfaceDesc desc;
-  desc.caps = DDSCAPS_OFFSCREENPLAIN | (nMemPlace == 1 ? DDSCAPS_SYSTEMMEMORY : 0);
-  desc.width = nWidth;
-  desc.height = nHeight;
-  int place = nMemPlace == 1 ? 1 : 0;
-  if (g_lpDD->CreateSurface(desc, &rec->lpSurface) != DD_OK) {
-    if (place == 1) {
-      ReportLogECF("CreateSurface System Err");
-      return false;
-    }
-    desc.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-    place = 1;
-    if (g_lpDD->CreateSurface(desc, &rec->lpSurface) != DD_OK) {
-      ReportLogECF("CreateSurface Video -> System Err");
-      return false;
-    }
-  }
-  if (bTransmit == 1) {
-    DDColorKey key;
-    key.low = key.high = g_dwColorKey;
-    if (rec->lpSurface->SetColorKey(DDCKEY_SRCBLT, &key) != DD_OK) ReportLogECF("SetColorKey Err");
-  }
-  lpSD->nWidth = lpSD->nRealWidth = nWidth;
-  lpSD->nHeight = lpSD->nRealHeight = nHeight;
-  lpSD->nMemPlace = place;
-  DDFillRect(lpSD, 0, 0, nWidth, nHeight, 0);
-  return true;
+  return CreateSurface2D(lpSD, nWidth, nHeight, bTransmit, nMemPlace);
 }
 
 int DDCreateSurfaceFromFile(SD* lpSD, const char* szFile, int bTransmit, int nBpp, int nMemPlace, DTMEMORYTYPE nType,
@@ -326,110 +116,11 @@ int DDCreateSurfaceFromFile(SD* lpSD, const char* szFile, int bTransmit, int nBp
   const char* file = szFile ? szFile : "";
   DDAllocSurfaceData(lpSD);
   if (lpDTCon && lpDevice) {
-    DT* dt = lpSD->lpDT;
-    if (!bRestore) {
-      CopyName(lpSD->szSurfaceType, "OffScreenFromFile");
-      if (!CopyName(lpSD->szFileName, file)) {
-        ReportLogECF("LoadImage Err %s", file);
-        return LOADIMAGE_ERR;
-      }
-      dt->nMemoryType = nType;
-      ReleaseDT(dt);
-      dt->bTransmit = bTransmit == 1;
-      if (!bLink) {
-        dt->nSerial = lpDTCon->nTextureSerial++;
-        HRESULT hr = lpDevice->CreateVertexBuffer(kQuadVertexBytes, &dt->lpVB);
-        if (hr != D3D_OK) {
-          ReportLogECF("CreateVertexBuffer Err %x", static_cast<unsigned>(hr));
-          return CREATESURFACE_ERR;
-        }
-      }
-    }
-    BmpImage img;
-    if (LoadBmp(file, img) != BmpError::None) {
-      if (*file) ReportLogECF("LoadImage Err %s", file);
-      return LOADIMAGE_ERR;
-    }
-    if (bLink) {
-      // A linked surface owns no texture: its real size is the picture's.
-      lpSD->nWidth = lpSD->nRealWidth = img.width;
-      lpSD->nHeight = lpSD->nRealHeight = img.height;
-    } else {
-      int w = img.width, h = img.height;
-      DDAdjustTextureSize(&w, &h);
-      if (!DDCheckTextureSize(w, h)) ReportLogECF("上記の理由でテクスチャの描画が失敗する可能性があります。(%s)", file);
-      const DWORD key = OpaqueArgb(g_DDConfig.nBpp == 16 ? lpDTCon->rgbFileKey16 : lpDTCon->rgbTransmit);
-      if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
-        ECLogF("DDCreateSurfaceFromFile Err DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。");
-        dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
-      }
-      HRESULT hr;
-      if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_RT) {
-        dt->bRenderTarget = 0;
-        ReleaseRef(dt->lpSurface);
-        ReleaseRef(dt->lpTexture);
-        hr = lpDevice->CreateTextureFromImage(img, w, h, 0, lpDTCon->fmtTexture, D3DPool::Managed, key, &dt->lpTexture);
-        if (hr == D3DERR_OUTOFVIDEOMEMORY) {
-          ReportLogECF("VRAM不足のためシステムメモリにテクスチャを作成します。(%s)", file);
-          dt->nMemoryType = DTMEMORYTYPE_SYSTEM;
-        } else if (hr != D3D_OK) {
-          ReportLogECF("テクスチャの作成に失敗。(%s)", file);
-          return hr;
-        }
-      }
-      if (dt->nMemoryType == DTMEMORYTYPE_SYSTEM && !(bRestore && dt->lpTexture)) {
-        dt->bRenderTarget = 0;
-        ReleaseRef(dt->lpSurface);
-        ReleaseRef(dt->lpTexture);
-        hr = lpDevice->CreateTextureFromImage(img, w, h, D3DUSAGE_DYNAMIC, lpDTCon->fmtTexture, D3DPool::SystemMem, key,
-                                              &dt->lpTexture);
-        if (hr != D3D_OK) {
-          ReportLogECF("D3DXCreateTextureFromFileEx Err %x %s", static_cast<unsigned>(hr), file);
-          TextureFailure();
-          return hr;
-        }
-      }
-      ReleaseRef(dt->lpSurface);
-      dt->lpTexture->GetSurfaceLevel(0, &dt->lpSurface);
-      dt->lpSurface->GetDesc(&dt->Desc);
-      lpSD->nWidth = img.width;
-      lpSD->nHeight = img.height;
-      lpSD->nRealWidth = dt->Desc.Width;
-      lpSD->nRealHeight = dt->Desc.Height;
-      if (nMirrorW || nMirrorH) {
-        SD temp;
-        DDCreateSurfaceFromFile(&temp, file, bTransmit, nBpp, nMemPlace, nType, 0, 0, 0, 0, 0);
-        bool ok = CreateMirror(lpSD, &temp, nMirrorW, nMirrorH);
-        DDReleaseSD(&temp);
-        if (!ok) {
-          ReportLogECF("CreateMirror Err");
-          return MIRROR_ERR;
-        }
-      }
-      if (!bRestore) DDSurfaceList.push_back(lpSD);
-    }
-    lpSD->nMirrorW = nMirrorW;
-    lpSD->nMirrorH = nMirrorH;
-    lpSD->nMemPlace = nMemPlace;
-    FreeIndexImage(dt->lpIndexImage);
-    if (bKeepIndex && nBpp != 8 && !bLink) DDMakeIndexImage(lpSD);
-    return 0;
+    return CreateSurfaceFromFile3D(lpSD, file, bTransmit, nBpp, nMemPlace, nType, bLink, bKeepIndex, nMirrorW, nMirrorH,
+                                   bRestore);
   }
   if (!DDInfo) return CREATESURFACE_ERR;
-  BmpImage img;
-  if (LoadBmp(file, img) != BmpError::None) {
-    ECLogF("%s", file);
-    return LOADIMAGE_ERR;
-  }
-  if (!DDCreateSurface(lpSD, img.width, img.height, bTransmit, nMemPlace, DTMEMORYTYPE_VIDEO_RT, 0, 0)) {
-    return CREATESURFACE_ERR;
-  }
-  if (!CopyName(lpSD->szFileName, file)) return LOADIMAGE_ERR;
-  if (!CopyImage(lpSD, img, file, bKeepIndex, nMirrorW, nMirrorH)) return LOADIMAGE_ERR;
-  lpSD->nMirrorW = nMirrorW;
-  lpSD->nMirrorH = nMirrorH;
-  lpSD->nMemPlace = nMemPlace;
-  return 0;
+  return CreateSurfaceFromFile2D(lpSD, file, bTransmit, nMemPlace, bKeepIndex, nMirrorW, nMirrorH);
 }
 
 bool DDSurfaceErrName(int code) {
@@ -619,20 +310,6 @@ bool DDRecopySurface(SD* lpSD, int nBpp) {
   char file[260];
   std::memcpy(file, lpSD->szFileName, sizeof(file));
   return CopyBitmap(lpSD, file, nBpp, keep, lpSD->nMirrorW, lpSD->nMirrorH);
-}
-
-bool CreateMirror(SD* lpDst, SD* lpSrc, int nMirrorW, int nMirrorH) {
-  if (!lpDTCon || nMirrorW == 0 || nMirrorH != 0) return true;
-  if (!lpDst || !lpSrc || !lpDst->lpDT) return false;
-  if (lpDst->lpDT->bRenderTarget && DDBeginScene() && DDSetRenderTarget(0, lpDst)) {
-    lpDevice->Clear(0, nullptr, 0);  // the transparent pixel value
-    DDBackToRestTarget();
-  }
-  const int m = nMirrorW;
-  for (int i = 0; i < lpSrc->nWidth / m; ++i) {
-    DDBlt(lpDst, i * m, 0, m, lpSrc->nHeight, lpSrc, i * m + m, 0, -m, lpSrc->nHeight, 0);
-  }
-  return true;
 }
 
 bool DDMakeIndexImage(SD* lpSD) {
