@@ -3,6 +3,8 @@
 // constant-initialised (empty) before any code runs, so a record built early
 // elsewhere (the party's default units) that validates against them finds them
 // empty, never unbuilt.
+#include "data/databases.h"
+
 #include "data/chara_data.h"
 #include "data/land_item_data.h"
 #include "data/skill_class_data.h"
@@ -36,3 +38,8 @@ bool LoadFriendTable() {
   g_FriendTable.at(0).m_nClass = 0;  // Friend 0 never stands for a unit
   return true;
 }
+
+const DatabaseLoad kGameDatabases[kGameDatabaseCount] = {
+    {DATAPATH_SYSTEM, LoadSystemData}, {DATAPATH_LAND, LoadLandTable},   {DATAPATH_SKILL, LoadSkillTable},
+    {DATAPATH_ITEM, LoadItemTable},    {DATAPATH_CLASS, LoadClassTable}, {DATAPATH_FRIEND, LoadFriendTable},
+};

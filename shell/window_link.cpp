@@ -3,6 +3,7 @@
 #include "platform/window/message.h"
 
 std::atomic<HWND> g_hWnd{nullptr};
+std::atomic<int> g_bActive{1};
 
 namespace {
 std::atomic<bool> g_pendingClose{false};

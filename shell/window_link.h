@@ -14,6 +14,11 @@ constexpr UINT WM_GAME_RESTORE = WM_USER + 100;  // rebuild the lost Direct3D de
 // Read from any thread.
 extern std::atomic<HWND> g_hWnd;
 
+// 1 while the application is active (the wParam of the last WM_ACTIVATEAPP);
+// the pump, the game thread and the event thread idle while it is 0. Starts
+// at 1. Read from any thread, set by the main thread.
+extern std::atomic<int> g_bActive;
+
 // Publishes the window handle (or clears it with null). A close that was asked
 // for while no window existed is posted now, so a fault found during start-up
 // still ends the run.

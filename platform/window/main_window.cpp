@@ -279,6 +279,15 @@ void SetWindowText(HWND hwnd, const char* text) {
   if (g_win.sdl) SDL_SetWindowTitle(g_win.sdl, Cp932ToUtf8Lossy(g_win.title).c_str());
 }
 
+void SetMainWindowIcon(HWND hwnd, const uint32_t* argb, int width, int height) {
+  if (!IsMain(hwnd) || !g_win.sdl || !argb || width <= 0 || height <= 0) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
+                                                         SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(g_win.sdl, icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
+}
+
 bool IsZoomed(HWND hwnd) {
   if (!IsMain(hwnd)) return false;
   if (g_win.sdl) return (SDL_GetWindowFlags(g_win.sdl) & SDL_WINDOW_MAXIMIZED) != 0;
@@ -364,7 +373,7 @@ void SetMainWindowClientLimits(HWND hwnd, int minWidth, int minHeight, int maxWi
 }
 
 DesktopInfo GetDesktopInfo() {
-  DesktopInfo headless{1920, 1080, 32, 60};
+  DesktopInfo headless{1920, 1080, 32, 60, 1920, 1040};
   if (PlatformHeadless() && !g_win.sdl) return headless;
   bool ownInit = !SDL_WasInit(SDL_INIT_VIDEO);
   if (!EnsureSdlVideo()) return headless;
@@ -375,7 +384,15 @@ DesktopInfo GetDesktopInfo() {
     // X reports the usual 32-bit desktop as 24 bits in 4 bytes; the game
     // accepts only 16 or 32 in a window.
     int bytes = SDL_BYTESPERPIXEL(mode.format);
-    info = DesktopInfo{mode.w, mode.h, bytes == 4 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate};
+    info = DesktopInfo{mode.w,   mode.h, bytes == 4 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(mode.format)),
+                       mode.refresh_rate, mode.w, mode.h};
+  }
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
+    int l = 0, t = 0, r = 0, b = 0;
+    if (g_win.sdl) GetMainWindowBorders(g_win.hwnd, l, t, r, b);
+    info.usableWidth = std::max(0, usable.w - l - r);
+    info.usableHeight = std::max(0, usable.h - t - b);
   }
   if (ownInit) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return info;

@@ -76,6 +76,9 @@ HWND CreateMainWindow(WNDPROC proc, int x, int y, int clientWidth, int clientHei
 void ShowWindow(HWND hwnd, int showCmd);
 // The caption, CP932.
 void SetWindowText(HWND hwnd, const char* text);
+// The window's icon, for the title bar and the task bar: width x height
+// pixels 0xAARRGGBB, row by row, copied. Nothing headless.
+void SetMainWindowIcon(HWND hwnd, const uint32_t* argb, int width, int height);
 bool IsZoomed(HWND hwnd);
 bool IsIconic(HWND hwnd);
 
@@ -94,8 +97,13 @@ struct DesktopInfo {
   int height;
   int depth;      // bits per pixel; a desktop of 4 bytes per pixel is 32
   int refreshHz;  // 0 when unknown
+  // The client size of a maximised window: the usable area of the display
+  // (without panels and task bars) less the window's borders.
+  int usableWidth;
+  int usableHeight;
 };
-// Headless: 1920 × 1080, 32 bits, 60 Hz. Main thread.
+// Headless: 1920 × 1080, 32 bits, 60 Hz, a usable client area of 1920 × 1040.
+// Main thread.
 DesktopInfo GetDesktopInfo();
 
 // Headless only: what a window system would deliver, for tests and scripted

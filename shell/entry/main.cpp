@@ -1,8 +1,6 @@
-#include <cstdio>
+#include "platform/core/host.h"
+#include "shell/entry/startup.h"
 
-// The runtime's entry. Start-up and the scenes are not in place yet; until they
-// are, the program says so and ends.
-int main() {
-  std::fprintf(stderr, "vellumtide: the runtime cannot start a game yet.\n");
-  return 0;
-}
+// The program is a game folder's runtime: the working directory is the game,
+// and the launcher's show-window code comes from the host settings.
+int main() { return WinMain(nullptr, nullptr, "", PlatformShowCommand()); }

@@ -5,26 +5,9 @@
 #include "platform/window/box_window.h"
 #include "platform/window/msgbox.h"
 #include "platform/window/widget_panel.h"
+#include "resources/resource.h"
 
 namespace {
-
-// The start-up dialog's controls, in their order and dialog units.
-WidgetPanel BootLikePanel() {
-  WidgetPanel p;
-  p.width = PixelsFromDialogUnits(222);
-  p.height = PixelsFromDialogUnits(171);
-  p.widgets = {
-      WidgetFromDialogUnits(1000, WidgetKind::DefaultButton, "ゲーム開始", 80, 105, 50, 25),
-      WidgetFromDialogUnits(1001, WidgetKind::Button, "ゲーム中止", 80, 140, 50, 18),
-      WidgetFromDialogUnits(0, WidgetKind::Group, "描画モード", 15, 15, 190, 55),
-      WidgetFromDialogUnits(107, WidgetKind::Radio, "Direct3D", 20, 30, 42, 10),
-      WidgetFromDialogUnits(108, WidgetKind::Radio, "DirectDraw", 80, 30, 45, 10),
-      WidgetFromDialogUnits(0, WidgetKind::Text, "詳細な設定は環境設定ファイル「System.ini」で行って下さい。", 20, 50,
-                            177, 12),
-      WidgetFromDialogUnits(109, WidgetKind::Check, "次回からこのダイアログを表示しない", 50, 85, 120, 10),
-  };
-  return p;
-}
 
 int ClickAt(WidgetPanel& p, int x, int y) {
   WidgetPanelPress(p, x, y);
@@ -33,9 +16,10 @@ int ClickAt(WidgetPanel& p, int x, int y) {
 
 }  // namespace
 
-// 1.5 pixels per dialog unit, and clicks reach the control under them.
+// 1.5 pixels per dialog unit, and clicks reach the control under them (the
+// start-up dialog's layout).
 TEST(Widgets, DialogUnitsAndMouse) {
-  WidgetPanel p = BootLikePanel();
+  WidgetPanel p = BootDialogTemplate();
   EXPECT_EQ(p.width, 333);
   EXPECT_EQ(p.height, 256);
   EXPECT_EQ(WidgetAt(p, 181, 190), WidgetIndex(p, 1000));
@@ -57,7 +41,7 @@ TEST(Widgets, DialogUnitsAndMouse) {
 }
 
 TEST(Widgets, Keyboard) {
-  WidgetPanel p = BootLikePanel();
+  WidgetPanel p = BootDialogTemplate();
   WidgetSetChecked(p, 107, true);
   EXPECT_EQ(WidgetPanelKey(p, WidgetKey::Enter), 1000);  // no focus: the default button
   EXPECT_EQ(WidgetPanelKey(p, WidgetKey::Escape), kWidgetCancelCommand);

@@ -4,8 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "data/chara_data.h"
-#include "data/system_data.h"
+#include "data/databases.h"
 #include "platform/core/file.h"
 #include "platform/core/path.h"
 #include "platform/core/text.h"
@@ -46,16 +45,7 @@ bool EnterGameFolder(const std::string& dir) {
 }
 
 bool LoadGameDatabases() {
-  struct Database {
-    DATAPATH path;
-    bool (*load)();
-  };
-  // The order of start-up: System.dat first, then the tables.
-  const Database order[] = {
-      {DATAPATH_SYSTEM, LoadSystemData}, {DATAPATH_LAND, LoadLandTable},   {DATAPATH_SKILL, LoadSkillTable},
-      {DATAPATH_ITEM, LoadItemTable},    {DATAPATH_CLASS, LoadClassTable}, {DATAPATH_FRIEND, LoadFriendTable},
-  };
-  for (const Database& d : order) {
+  for (const DatabaseLoad& d : kGameDatabases) {
     if (d.load()) continue;
     std::string text;
     FormatString(text, "%s のロードに失敗！", DataPathTable[d.path]);
