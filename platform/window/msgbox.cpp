@@ -40,7 +40,13 @@ int RecordBox(const char* text, const char* caption, UINT type) {
     g_answers.pop_front();
     return a;
   }
-  return IsYesNo(type) ? IDYES : IDOK;
+  // Nobody answered: a question is declined, so that a run without a player
+  // never takes an action it asks about (ending another instance).
+  if (IsYesNo(type)) {
+    std::fprintf(stderr, "vellumtide: no answer queued for [%s]: no\n", Cp932ToUtf8Lossy(caption).c_str());
+    return IDNO;
+  }
+  return IDOK;
 }
 
 int ShowSdlBox(const char* text, const char* caption, UINT type) {

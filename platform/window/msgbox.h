@@ -33,7 +33,8 @@ struct RecordedBox {
 };
 
 // Headless sink: forces headless boxes on or off (tests), reads and clears the
-// record, and queues answers for the next boxes (without one, IDOK or IDYES).
+// record, and queues answers for the next boxes. Without a queued answer an OK
+// box answers IDOK and a Yes/No box IDNO, with a line on stderr.
 void MessageBoxSetHeadless(bool headless);
 std::vector<RecordedBox> MessageBoxTakeRecord();
 void MessageBoxQueueAnswer(int answer);

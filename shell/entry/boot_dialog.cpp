@@ -14,9 +14,12 @@
 
 namespace {
 
-// Where the pointer starts, on "ゲーム開始".
-constexpr int kPointerX = 181;
-constexpr int kPointerY = 198;
+// The pointer starts on "ゲーム開始": 181, 198 pixels from the dialog's outer
+// corner, which on the original's desktop lies behind a 3-pixel dialog frame
+// and a 19-pixel caption. Here the window manager draws the frame, so the
+// same spot is given in the dialog's own pixels.
+constexpr int kPointerX = 181 - 3;
+constexpr int kPointerY = 198 - 3 - 19;
 constexpr int kDialogFontHeight = 12;
 
 std::mutex g_queueLock;

@@ -63,7 +63,8 @@ Pass ReadPass(IniBytes& in, SystemIni* ini, const Vector<IniKeyEntry>& keys) {
   std::string key;
   for (;;) {
     int c = in.Next();
-    if (c == kEnd) return Pass::Failure;
+    // A last line "Exit" without its line feed still ends the file properly.
+    if (c == kEnd) return key == "Exit" ? Pass::Success : Pass::Failure;
     if (c == ' ' || c == '\t' || c == '\r') continue;
     if (c == '=') break;
     if (c == '\n') return key == "Exit" ? Pass::Success : Pass::Next;
@@ -72,15 +73,17 @@ Pass ReadPass(IniBytes& in, SystemIni* ini, const Vector<IniKeyEntry>& keys) {
     key += static_cast<char>(c);
   }
   std::string value;
+  int end;
   for (;;) {
-    int c = in.Next();
-    if (c == kEnd) return Pass::Failure;
-    if (c == ' ' || c == '\t' || c == '/' || c == '\n' || c == 0) break;
+    end = in.Next();
+    if (end == kEnd) return Pass::Failure;
+    if (end == ' ' || end == '\t' || end == '/' || end == '\n' || end == 0) break;
     if (value.size() == kMaxToken) return Pass::Failure;
-    value += static_cast<char>(c);
+    value += static_cast<char>(end);
   }
   Assign(ini, keys, key, value);
-  return Pass::Next;
+  // A NUL ends the file wherever it stands.
+  return end == 0 ? Pass::Success : Pass::Next;
 }
 
 bool ReadIni(IniBytes& in, SystemIni* ini, const Vector<IniKeyEntry>& keys) {

@@ -5,13 +5,14 @@
 // from the game's System.dat key table. The reader's grammar is exact, because
 // games ship hand-written files that rely on it:
 //  - a key is read byte by byte; space, tab and CR are skipped wherever they
-//    stand; '=' ends the key and a value follows; LF ends a key without a
-//    value: the key "Exit" ends the read with success, any other is dropped;
-//    a NUL byte in a key ends the read with success;
+//    stand; '=' ends the key and a value follows; LF or the end of the file
+//    ends a key without a value: the key "Exit" ends the read with success,
+//    any other is dropped at LF and fails the read at the end of the file;
 //  - a value runs to the first space, tab, '/', LF or NUL (consumed); CR
-//    belongs to the value;
-//  - the end of the file inside a key or a value, or a key or value longer
-//    than 2047 bytes, fails the read; after 10000 passes the read succeeds;
+//    belongs to the value; the end of the file inside it fails the read;
+//  - a NUL byte, in a key or ending a value, ends the read with success;
+//  - a key or value longer than 2047 bytes fails the read; after 10000
+//    passes the read succeeds;
 //  - the key is compared case-sensitively with key rows 0..7, and the first
 //    row of that name takes the value read as atoi would, saturated at the
 //    int range instead of overflowing.

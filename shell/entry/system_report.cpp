@@ -105,7 +105,7 @@ bool WriteDisplayReport(int bDetail) {
     }
     if (g_lpDD->GetMonitorFrequency(&hz) == DD_OK) ok &= ReportLogF("RR : %u\n", hz);
   }
-  if (lpDTCon) ok &= WriteD3DReport(bDetail);
+  if (lpDTCon) WriteD3DReport(bDetail);  // ends where DxDiag is missing
   return ok;
 }
 

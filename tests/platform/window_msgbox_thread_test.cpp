@@ -37,12 +37,12 @@ int RefusingBoxWindow(const char*, const char*, UINT) { return 0; }
 
 TEST(MessageBoxThreads, HeadlessBoxesFromWorkersAreRecordedAndAnswered) {
   MessageBoxTakeRecord();
-  MessageBoxQueueAnswer(IDNO);
+  MessageBoxQueueAnswer(IDYES);
   std::atomic<int> first{0}, second{0};
   std::thread([&] { first = PlatformMessageBox("既に起動しています。", "二重起動", MB_YESNO); }).join();
   std::thread([&] { second = PlatformMessageBox("x", "y", MB_YESNO); }).join();
-  EXPECT_EQ(first.load(), IDNO);
-  EXPECT_EQ(second.load(), IDYES);
+  EXPECT_EQ(first.load(), IDYES);
+  EXPECT_EQ(second.load(), IDNO);  // nothing queued: declined
   std::vector<RecordedBox> boxes = MessageBoxTakeRecord();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].caption, "二重起動");
