@@ -7,7 +7,6 @@
 #include "platform/core/file.h"
 #include "platform/core/path.h"
 
-SystemIni g_SystemIni;
 BootConfig g_BootConfig;
 WindowSetting g_WindowSetting;
 
@@ -16,13 +15,6 @@ namespace {
 constexpr int kMaxPasses = 10000;
 constexpr size_t kMaxToken = 2047;
 constexpr int kEnd = -1;
-
-// The slots in key order, and the built-in default of each (a key table
-// shorter than eight rows leaves these).
-int SystemIni::*const kSlots[SYSTEMINI_SLOTS] = {
-    &SystemIni::m_nDirect3D,  &SystemIni::m_nBgm,       &SystemIni::m_nSeVolume, &SystemIni::m_nWindowMode,
-    &SystemIni::m_nBpp,       &SystemIni::m_nFrameRate, &SystemIni::m_nVSync,    &SystemIni::m_nTestMode,
-};
 
 // Bytes one at a time, from a file or from memory.
 class IniBytes {
@@ -96,16 +88,15 @@ bool ReadIni(IniBytes& in, SystemIni* ini, const Vector<IniKeyEntry>& keys) {
 
 }  // namespace
 
-int& SystemIni::Slot(int i) { return this->*kSlots[i]; }
-
 void SetSystemIniDefault(SystemIni* ini, const Vector<IniKeyEntry>& keys) {
-  const SystemIni builtIn;
+  // A key table shorter than eight rows leaves the built-in defaults.
+  SystemIni builtIn;
   for (int i = 0; i < SYSTEMINI_SLOTS; ++i) {
     if (i < keys.count()) {
       ini->Slot(i) = keys[i].m_nDefault;
     } else {
       keys.at(i);  // reported: the table is short
-      ini->Slot(i) = builtIn.*kSlots[i];
+      ini->Slot(i) = builtIn.Slot(i);
     }
   }
 }

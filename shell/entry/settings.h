@@ -25,22 +25,8 @@
 #include "data/data_object.h"
 #include "data/system_data.h"
 #include "platform/window/main_window.h"
+#include "shell/system_ini.h"
 
-struct SystemIni {
-  int m_nDirect3D = 0;
-  int m_nBgm = 1;
-  int m_nSeVolume = 0;
-  int m_nWindowMode = 1;
-  int m_nBpp = 0;
-  int m_nFrameRate = 60;
-  int m_nVSync = 2;
-  int m_nTestMode = 1;
-
-  // Slot i in key order (0 Direct3D .. 7 TestMode).
-  int& Slot(int i);
-};
-constexpr int SYSTEMINI_SLOTS = 8;
-extern SystemIni g_SystemIni;
 
 // Slot i = the default of key row i. A missing row is reported through the
 // bounds-tested access and its slot keeps the built-in default.

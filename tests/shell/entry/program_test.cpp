@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/core/text.h"
+#include "tests/support/draw_fixture.h"
+#include "tests/support/font_fixture.h"
+#include "tests/support/program_env.h"
+#include "tests/support/report_log.h"
+#include "tests/support/scene_env.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_peer.h"
+#include "tests/support/watchdog.h"
+#include "tests/support/xvfb_display.h"
+
+namespace {
+
+// The title's menu is new game, continue, quit: twice down, then decide.
+const char* const kQuitFromTitle =
+    "60 DOWN down\n61 DOWN up\n70 DOWN down\n71 DOWN up\n80 Z down\n81 Z up\n";
+
+std::string Utf8(const char* cp932) { return Cp932ToUtf8Lossy(cp932); }
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A game folder made the working directory, with a private runtime folder
+// that the test's own tool peer shares with the program.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    runtime_ = MakeRuntimeDir(dir_.path());
+    const char* old = std::getenv("XDG_RUNTIME_DIR");
+    hadRuntime_ = old != nullptr;
+    savedRuntime_ = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadRuntime_) {
+      setenv("XDG_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+    } else {
+      unsetenv("XDG_RUNTIME_DIR");
+    }
+  }
+  std::string Script(const std::string& text) {
+    dir_.WriteFile("script.txt", text);
+    return dir_.path() + "/script.txt";
+  }
+
+  Watchdog watchdog_{120};
+  TempGameDir dir_;
+  std::string runtime_;
+  bool hadRuntime_ = false;
+  std::string savedRuntime_;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, StartsOnTheGameReachesTheTitleAndQuitsThroughIt) {
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
+  ASSERT_TRUE(WriteProgramGame(kProgramSystemIni));
+  ToolPeer tool;
+  ASSERT_TRUE(tool.ok());
+  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
+                 {{"VELLUMTIDE_SHOWCMD", "5"}, {"VELLUMTIDE_FAKE_CLOCK", "1"}, {"VELLUMTIDE_SEED", "7"},
+                  {"VELLUMTIDE_INPUT", Script(kQuitFromTitle)}});
+  ASSERT_TRUE(run.started());
+  EXPECT_EQ(run.Wait(60000), 0) << run.Errors();
+
+  std::vector<ToolNotice> notices = tool.WaitFor(3, 2000);
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_EQ(notices[0].dwData, 1);  // started, with the window
+  EXPECT_EQ(notices[0].value, 1);
+  EXPECT_NE(notices[0].windowId, 0u);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(notices[i].dwData, 0);  // ended: from WM_DESTROY, then after the pump
+    EXPECT_EQ(notices[i].value, 1);
+    EXPECT_EQ(notices[i].windowId, 0u);
+  }
+
+  // The report: the version, the machine, the display, and the glyphs cached.
+  std::vector<std::string> lines = ReportLogLines();
+  const char* const order[] = {"App : ver 410", "OS : ", "CPU : ", "Mem Total : ", "Mem Free : ", "Vir Total : ",
+                               "Vir Free : ", "HD Free : ", "Mode : Window", "Bpp : 32", "VRAM Total : ",
+                               "VRAM Free : ", "RR : ", "Font16 : "};
+  size_t at = 0;
+  for (const char* want : order) {
+    while (at < lines.size() && lines[at].rfind(want, 0) != 0) ++at;
+    EXPECT_LT(at, lines.size()) << "missing or out of order: " << want;
+  }
+  for (const std::string& line : lines) EXPECT_EQ(line.find("err"), std::string::npos) << line;
+  // The standard folders are made, each once whatever its case.
+  for (const char* folder : {"user_data", "data/stg", "bmp/convert", "wave/SkillAndItem", "bgm"})
+    EXPECT_EQ(access(folder, F_OK), 0) << folder;
+  // The window's place and size are kept for the next start.
+  EXPECT_EQ(TempGameDir::ReadFile("user_data/Window.dat").size(), 32u);
+}
+
+TEST_F(ProgramTest, AMissingSystemDatabaseEndsTheStartWithItsBox) {
+  ToolPeer tool;
+  ASSERT_TRUE(tool.ok());
+  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_, {{"VELLUMTIDE_SHOWCMD", "5"}});
+  EXPECT_EQ(run.Wait(30000), 0);
+  EXPECT_TRUE(Contains(run.Errors(), Utf8("[エラー] data\\database\\System.dat のロードに失敗！"))) << run.Errors();
+  std::vector<ToolNotice> notices = tool.WaitFor(2, 2000);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0].dwData, 1);
+  EXPECT_EQ(notices[1].dwData, 0);  // the start failed
+  EXPECT_EQ(notices[1].value, 0);
+  EXPECT_EQ(ReportLogLines().at(0), "App : ver 410");
+}
+
+TEST_F(ProgramTest, AHeadlessSecondStartLeavesTheRunningOneAlone) {
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
+  ASSERT_TRUE(WriteProgramGame(kProgramSystemIni));
+  ProgramRun first(VT_VELLUMTIDE_PATH, dir_.path(), runtime_, {{"VELLUMTIDE_FAKE_CLOCK", "1"}});
+  ASSERT_TRUE(first.started());
+  // The first holds the lock once it has written its version line.
+  for (int i = 0; i < 2000 && ReportLogLines().size() < 9; ++i) usleep(5000);
+  ASSERT_TRUE(first.Running()) << first.Errors();
+
+  ProgramRun second(VT_VELLUMTIDE_PATH, dir_.path(), runtime_);
+  EXPECT_EQ(second.Wait(30000), 0);
+  EXPECT_TRUE(Contains(second.Errors(), Utf8("[二重起動] 既に起動しています。"))) << second.Errors();
+  EXPECT_TRUE(first.Running());  // nobody said yes
+}
+
+// On a real X server: the window opens at 640 x 480, shows the title, and
+// closes on ESC.
+TEST_F(ProgramTest, OpensItsWindowShowsTheTitleAndClosesOnEscapeUnderXvfb) {
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
+  XvfbDisplay x;
+  if (!x.ok()) GTEST_SKIP() << "no X server could be started";
+  ASSERT_TRUE(WriteProgramGame(kProgramSystemIni));
+  // The OpenGL libraries SDL loads and unloads keep memory the leak checker
+  // can no longer name; the headless runs check the program's own.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
+  // ESC once the title has faded in and been captured (about five seconds).
+  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
+                 {{"DISPLAY", x.name()}, {"SDL_VIDEODRIVER", "x11"}, {"VELLUMTIDE_HEADLESS", ""},
+                  {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", asanOptions},
+                  {"VELLUMTIDE_INPUT", Script("300 ESCAPE down\n301 ESCAPE up\n")}});
+  ASSERT_TRUE(run.started());
+  // A corner of the title picture, in its own colour once the fade is over.
+  const uint32_t want = FixtureColor(ScenePictureColor(3, 4, 4));
+  WindowCapture shot;
+  bool captured = CaptureWindow(
+      x.name(), 640, 480, 20000,
+      [](const WindowCapture& c, const void* w) { return NearRgb(c.At(4, 4), *static_cast<const uint32_t*>(w)); },
+      &want, shot);
+  ASSERT_TRUE(captured) << run.Errors();
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 480);
+  EXPECT_TRUE(NearRgb(shot.At(4, 4), want));
+  EXPECT_EQ(run.Wait(30000), 0) << run.Errors();
+}
