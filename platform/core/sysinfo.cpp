@@ -4,14 +4,12 @@
 #include <sys/statvfs.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
-#include <x86intrin.h>
 #define VT_HAVE_CPUID 1
 #endif
 
@@ -65,12 +63,6 @@ double VirtualInUse() {
   return kb * 1024;
 }
 
-double NowSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
-
 }  // namespace
 
 void ReadHostSystemInfo(HostSystemInfo& out) {
@@ -103,21 +95,20 @@ uint64_t HostDiskFree(const char* dir) {
   return static_cast<uint64_t>(st.f_bavail) * st.f_frsize;
 }
 
-double MeasureHostCpuClock() {
-#ifdef VT_HAVE_CPUID
-  // The cost of one clock reading is taken off, as the counter pair around
-  // the wait includes it.
-  double t0 = NowSeconds();
-  double t0b = NowSeconds();
-  unsigned long long c0 = __rdtsc();
-  double t1;
-  do {
-    t1 = NowSeconds();
-  } while (t1 - t0b < 1.0);
-  unsigned long long c1 = __rdtsc();
-  double elapsed = (t1 - t0b) - (t0b - t0);
-  return elapsed > 0 ? static_cast<double>(c1 - c0) / elapsed : 0;
-#else
-  return 0;
-#endif
+double HostCpuClock() {
+  if (FILE* f = std::fopen("/sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "r")) {
+    double khz = 0;
+    bool read = std::fscanf(f, "%lf", &khz) == 1;
+    std::fclose(f);
+    if (read && khz > 0) return khz * 1000;
+  }
+  FILE* f = std::fopen("/proc/cpuinfo", "r");
+  if (!f) return 0;
+  char line[256];
+  double mhz = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "cpu MHz : %lf", &mhz) == 1) break;
+  }
+  std::fclose(f);
+  return mhz * 1000000;
 }

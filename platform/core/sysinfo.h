@@ -21,6 +21,8 @@ void ReadHostSystemInfo(HostSystemInfo& out);
 // available to the user; 0 when it cannot be read.
 uint64_t HostDiskFree(const char* dir);
 
-// The processor's time-stamp counter over one second of busy waiting on the
-// real clock, in Hz; 0 where there is no such counter.
-double MeasureHostCpuClock();
+// The processor's clock in Hz as the kernel knows it (its highest cpufreq
+// step, else the "cpu MHz" of its processor table); 0 when it does not say.
+// The kernel has timed the processor at boot, so no start has to spend a
+// second timing it again.
+double HostCpuClock();

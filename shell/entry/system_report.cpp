@@ -6,18 +6,13 @@
 #include <cstring>
 
 #include "media/draw/device.h"
-#include "platform/core/clock.h"
 #include "shell/log.h"
 
 namespace {
 
 constexpr double kMB = 1048576.0;
 
-// On the fake clock nothing can be timed: the processor's clock reads 0, at
-// once, and every run writes the same report.
-double RealCpuClock() { return FakeClockEnabled() ? 0 : MeasureHostCpuClock(); }
-
-const SystemReportSource kMachine{ReadHostSystemInfo, HostDiskFree, RealCpuClock};
+const SystemReportSource kMachine{ReadHostSystemInfo, HostDiskFree, HostCpuClock};
 const SystemReportSource* g_source = &kMachine;
 
 void CopyText(char* dst, size_t size, const std::string& src) {

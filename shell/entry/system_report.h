@@ -31,14 +31,15 @@ bool IsOSVersionAtLeast(int major, int minor);
 // The comparison itself: version vMajor.vMinor is at least major.minor.
 bool VersionAtLeast(int vMajor, int vMinor, int major, int minor);
 void GetCPUInfo(CPUInfo* info);
+// The processor's clock in Hz. The original times the time-stamp counter for
+// a second at every start; here the kernel's own figure is read.
 double MeasureCPUClock();
 // Free bytes for the user on the drive of `dir` (null: the working folder),
 // at most 2147483647; 0 when unknown.
 int GetDiskFree(const char* dir);
 
 // Where the report's figures come from. The real machine by default; tests
-// hand in fixed figures, so that the lines are known and no second of busy
-// waiting is spent.
+// hand in fixed figures, so that the lines are known.
 struct SystemReportSource {
   void (*readInfo)(HostSystemInfo& out);
   uint64_t (*diskFree)(const char* dir);

@@ -10,12 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "media/draw/surface.h"
-#include "tests/support/bmp_writer.h"
-#include "tests/support/draw_fixture.h"
-#include "tests/support/fixture_game.h"
-#include "tests/support/scene_env.h"
 #include "tests/support/temp_dir.h"
+#include "tools/samplegame/sample_game.h"
 
 extern char** environ;
 
@@ -31,22 +27,12 @@ bool WriteHostFile(const std::string& path, const std::string& bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-// The debug font sheet of surface 1: a 16 x 16 grid of 8-pixel cells.
-TestBmp DebugSheet() {
-  return MakeIndexedBmp(128, 128, FixturePalette(),
-                        [](int x, int y) { return static_cast<uint32_t>(((x / 8 + y / 8) % 2) ? 190 : 0); });
-}
-
 }  // namespace
 
 bool WriteProgramGame(const std::string& systemIni) {
-  FillFixtureDatabases();
-  if (!WriteFixtureGame()) return false;
-  mkdir("bmp", 0755);
-  WriteScenePictures();
-  if (!WriteHostFile("bmp/Palette.bmp", EncodeBmp(FixturePaletteBmp()))) return false;
-  if (!WriteHostFile("bmp/Debug.bmp", EncodeBmp(DebugSheet()))) return false;
-  ClearFixtureDatabases();
+  SampleOptions options;
+  options.bgm = 0;
+  if (!WriteSampleGame(options)) return false;
   return systemIni.empty() || WriteHostFile("System.ini", systemIni);
 }
 

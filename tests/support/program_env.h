@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-// Writes the fixture game into the working directory: the databases, world
-// map, start event and stages, a picture for every surface the title and the
-// frame need, and System.ini with the text given ("" writes none).
+// Writes the sample game without music into the working directory, with
+// System.ini replaced by the text given ("": the sample's own, Direct3D in a
+// window).
 bool WriteProgramGame(const std::string& systemIni);
 // A System.ini for a quick headless run: DirectDraw in a window, no music,
 // no frame-rate text.

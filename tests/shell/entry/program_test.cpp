@@ -10,11 +10,11 @@
 #include "tests/support/font_fixture.h"
 #include "tests/support/program_env.h"
 #include "tests/support/report_log.h"
-#include "tests/support/scene_env.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_peer.h"
 #include "tests/support/watchdog.h"
 #include "tests/support/xvfb_display.h"
+#include "tools/samplegame/sample_art.h"
 
 namespace {
 
@@ -133,7 +133,7 @@ TEST_F(ProgramTest, OpensItsWindowShowsTheTitleAndClosesOnEscapeUnderXvfb) {
   if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   XvfbDisplay x;
   if (!x.ok()) GTEST_SKIP() << "no X server could be started";
-  ASSERT_TRUE(WriteProgramGame(kProgramSystemIni));
+  ASSERT_TRUE(WriteProgramGame(""));  // Direct3D in a window
   // The OpenGL libraries SDL loads and unloads keep memory the leak checker
   // can no longer name; the headless runs check the program's own.
   const char* asan = std::getenv("ASAN_OPTIONS");
@@ -144,16 +144,23 @@ TEST_F(ProgramTest, OpensItsWindowShowsTheTitleAndClosesOnEscapeUnderXvfb) {
                   {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", asanOptions},
                   {"VELLUMTIDE_INPUT", Script("300 ESCAPE down\n301 ESCAPE up\n")}});
   ASSERT_TRUE(run.started());
-  // A corner of the title picture, in its own colour once the fade is over.
-  const uint32_t want = FixtureColor(ScenePictureColor(3, 4, 4));
+  // The title picture's probe, in its own colour once the fade is over.
+  struct Probe {
+    int x, y;
+    uint32_t rgb;
+  };
+  const SampleCell& title = SampleCellOf(CELL_TITLE_PICTURE);
+  const Probe want{title.x + title.probeX, title.y + title.probeY, SampleColour(title.colour)};
   WindowCapture shot;
   bool captured = CaptureWindow(
       x.name(), 640, 480, 20000,
-      [](const WindowCapture& c, const void* w) { return NearRgb(c.At(4, 4), *static_cast<const uint32_t*>(w)); },
+      [](const WindowCapture& c, const void* w) {
+        const Probe& p = *static_cast<const Probe*>(w);
+        return NearRgb(c.At(p.x, p.y), p.rgb);
+      },
       &want, shot);
   ASSERT_TRUE(captured) << run.Errors();
   EXPECT_EQ(shot.width, 640);
   EXPECT_EQ(shot.height, 480);
-  EXPECT_TRUE(NearRgb(shot.At(4, 4), want));
   EXPECT_EQ(run.Wait(30000), 0) << run.Errors();
 }
