@@ -126,6 +126,41 @@ void DDShiftPaletteIndex(SD* lpSD) {
   }
 }
 
+bool DDRenderIndexImage(SD* lpSD, int x, int y, int w, int h, const PALETTEENTRY* pal, int first, int last) {
+  if (!lpSD || !pal) return false;
+  const int depth = g_DDConfig.nBpp;
+  if (depth != 16 && depth != 32) return true;  // an 8-bit display shows the palette itself
+  SDLockGuard lock;
+  if (!lock.Lock(lpSD)) return false;
+  SD* sd = lock.m_lpSD;
+  const bool d3d = lpDTCon != nullptr;
+  const BYTE* index = d3d ? (sd->lpDT ? sd->lpDT->lpIndexImage : nullptr) : (sd->lpDDRec ? sd->lpDDRec->lpIndexImage : nullptr);
+  if (!index) return true;
+  const int pitch = lock.m_nPitch;
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = std::min({x + w, sd->nWidth, pitch}), y1 = std::min(y + h, sd->nHeight);
+  const int lo = std::max(first, 0), hi = std::min(last, 255);
+  for (int yy = y0; yy < y1; ++yy) {
+    BYTE* row = lock.m_pBits + static_cast<size_t>(yy) * pitch * lock.m_nBytesPerPixel;
+    for (int xx = x0; xx < x1; ++xx) {
+      const int c = index[static_cast<size_t>(yy) * pitch + xx];
+      if (c < lo || c > hi) continue;
+      const PALETTEENTRY& e = pal[c];
+      // Transparent pixels stay transparent, whatever number they carry.
+      if (lock.m_nBpp == 32) {
+        uint32_t& p = reinterpret_cast<uint32_t*>(row)[xx];
+        if (d3d ? (p >> 24) == 0 : (p & 0x00FFFFFFu) == (g_dwColorKey & 0x00FFFFFFu)) continue;
+        p = (p & 0xFF000000u) | Rgb(e);
+      } else if (lock.m_nBpp == 16) {
+        uint16_t& p = reinterpret_cast<uint16_t*>(row)[xx];
+        if (d3d ? !((p >> g_PixelLayout.nShiftA) & 1) : p == g_dwColorKey) continue;
+        p = d3d ? Pack3D16(e) : DDPalToRGB16(&e);
+      }
+    }
+  }
+  return true;
+}
+
 void DDBltWave(SD* lpDst, int x, int y, int w, int h, int nFreq, double dAmplitude, int nPhase, int nStrip, SD* lpSrc,
                int sx, int sy, DWORD dwFlags, bool bColumns) {
   if (nStrip <= 0 || w <= 0 || h <= 0) return;

@@ -52,6 +52,13 @@ bool DDChangeColor(SD* lpSD, int x, int y, int w, int h, const PALETTEENTRY* fro
 // become 3 higher (transparent pixels stay). Needs the index image (8 bits:
 // the pixels themselves); without one nothing changes.
 void DDShiftPaletteIndex(SD* lpSD);
+// 16 and 32 bits: the pixels of the rectangle whose number in the index
+// image lies in first..last are drawn again in that entry of `pal`, so that a
+// rotated working palette animates a picture as the 8-bit display does.
+// Transparent pixels stay transparent. Nothing at 8 bits (the display palette
+// shows it) or without an index image (DDMakeIndexImage). False when the
+// surface cannot be locked.
+bool DDRenderIndexImage(SD* lpSD, int x, int y, int w, int h, const PALETTEENTRY* pal, int first, int last);
 // The raster effects of the stage's banners: strips shifted along a sine
 // wave, and stripes pushed apart.
 void DDBltWave(SD* lpDst, int x, int y, int w, int h, int nFreq, double dAmplitude, int nPhase, int nStrip, SD* lpSrc,
