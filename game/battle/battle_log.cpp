@@ -12,8 +12,11 @@ void BattleLogF(const char* fmt, ...) {
   if (!g_BattleLog) return;
   va_list ap;
   va_start(ap, fmt);
-  const std::string line = VFormatBounded(512, fmt, ap);
+  const std::string text = VFormatBounded(512, fmt, ap);
   va_end(ap);
+  // One record a line: a message's own line breaks are written as \n.
+  std::string line;
+  for (char c : text) line += c == '\n' ? std::string("\\n") : std::string(1, c);
   g_BattleLog(line.c_str());
 }
 
