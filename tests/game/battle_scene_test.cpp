@@ -16,11 +16,13 @@
 #include "game/cursor_stack.h"
 #include "media/draw/palette.h"
 #include "media/draw/surface.h"
+#include "platform/core/file.h"
+#include "platform/core/path.h"
 #include "platform/core/random.h"
-#include "tests/support/bmp_writer.h"
 #include "tests/support/fixture_game.h"
 #include "platform/window/msgbox.h"
 #include "tests/support/scene_env.h"
+#include "tools/samplegame/sample_art.h"
 
 namespace {
 
@@ -164,14 +166,10 @@ class HandoverStage final : public SceneBase, public BattleHandover {
 const SceneBase::Handler HandoverStage::kStates[2] = {SceneBase::State(&HandoverStage::StateResume),
                                                       &SceneBase::StateLeave};
 
-void WritePicture(const char* path, int w, int h, int index) {
-  TestBmp bmp = MakeIndexedBmp(w, h, FixturePalette(),
-                               [&](int x, int y) { return static_cast<uint32_t>(ScenePictureColor(index, x, y)); });
-  const std::string bytes = EncodeBmp(bmp);
-  FILE* f = std::fopen(path, "wb");
-  ASSERT_NE(f, nullptr) << path;
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
+void RemoveDataFile(const char* dataPath) {
+  std::string host;
+  ASSERT_EQ(ResolveDataPath(dataPath, host), PathStatus::Ok) << dataPath;
+  ASSERT_TRUE(HostRemoveFile(host)) << dataPath;
 }
 
 void SetUnit(CharaData& unit, std::vector<int> stats) {
@@ -183,13 +181,8 @@ class BattleSceneTest : public SceneTest {
   void SetUp() override {
     SceneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    std::remove("bmp/back");
-    ASSERT_EQ(system("mkdir -p bmp/back"), 0);
-    WritePicture("bmp/Character.bmp", 480, 240, 7);
-    WritePicture("bmp/Time.bmp", 556, 32, 16);
-    WritePicture("bmp/Effect.bmp", 128, 96, 17);
-    WritePicture("bmp/Number.bmp", 160, 128, 19);
-    WritePicture("bmp/back/デフォルト.bmp", 640, 320, 21);
+    // The battle's sheets (and the stage's character sheet and cursors).
+    ASSERT_TRUE(WriteSamplePictures());
     static const int rows[] = {6, 7};
     ASSERT_TRUE(DDCreateSurfaceTable(g_SD, rows, 2));
     g_SceneCreate[SCENE_BATTLE] = CreateBattleScene;
@@ -376,7 +369,7 @@ TEST_F(BattleSceneTest, ThePlayerHealsWithAnItemAndDefeatsTheEnemy) {
 }
 
 TEST_F(BattleSceneTest, AMissingSheetShowsItsBoxesAndClosesButTheBattleRunsOn) {
-  std::remove("bmp/Number.bmp");
+  RemoveDataFile("bmp\\Number.bmp");
   MessageBoxTakeRecord();
   for (int i = 0; i < 5; ++i) Frame();
   const std::vector<RecordedBox> boxes = MessageBoxTakeRecord();
@@ -402,7 +395,7 @@ TEST_F(BattleSceneTest, TheBackgroundFallsBackToTheDefaultPictureThenToTheBox) {
   EXPECT_TRUE(DDHasSurface(&g_SD[21]));
   EXPECT_STREQ(g_SurfaceDef[21].szFile, "bmp\\back\\デフォルト.bmp");
 
-  std::remove("bmp/back/デフォルト.bmp");
+  RemoveDataFile("bmp\\back\\デフォルト.bmp");
   Battle()->LoadBattleBack(1);
   const std::vector<RecordedBox> boxes = MessageBoxTakeRecord();
   ASSERT_EQ(boxes.size(), 1u);
