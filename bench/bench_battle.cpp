@@ -5,8 +5,8 @@
 // keeps, per state, its lowest mean, so that other work on the machine does
 // not count. The target is 0.5 ms a frame in every state.
 //
-// With AVX-512 the battle runs twice: with the wide pixel kernels and with
-// them turned off, which leaves the kernels the processor's next level picks.
+// Each instruction-set level of the pixel kernels that the machine runs gets
+// its own table (AVX-512, AVX2, the x86-64 base).
 #include <time.h>
 #include <unistd.h>
 
@@ -209,23 +209,17 @@ int main() {
   }
   g_SceneManager.SetFrameRate(60);
   std::printf("CPU per battle frame (thread time), %d battles a run, best of %d runs\n", kBattles, kRuns);
-  struct Level {
-    const char* name;
-    bool wide;
-  };
-  std::vector<Level> levels;
-  if (RasterWideKernels()) levels.push_back({"AVX-512", true});
-  levels.push_back({RasterWideKernels() ? "next" : "machine", false});
-  for (const Level& level : levels) {
-    RasterSetWideKernels(level.wide);
+  for (RasterLevel level : {RasterLevel::Avx512, RasterLevel::Avx2, RasterLevel::Base}) {
+    if (level > RasterMachineLevel()) continue;
+    RasterSetLevel(level);
     for (const Mode& m : kModes) {
       std::vector<Timing> runs(kRuns);
       bool ok = true;
       for (Timing& t : runs) ok = ok && RunMode(m, t);
-      if (ok) Print(level.name, m, runs);
+      if (ok) Print(RasterLevelName(level), m, runs);
     }
   }
-  RasterSetWideKernels(true);
+  RasterSetLevel(RasterMachineLevel());
   std::string rm = std::string("rm -rf ") + dir;
   return std::system(rm.c_str()) == 0 ? 0 : 1;
 }
