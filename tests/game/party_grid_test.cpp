@@ -8,24 +8,24 @@
 #include "media/draw/device.h"
 #include "media/draw/surface.h"
 #include "tests/support/fixture_game.h"
-#include "tests/support/scene_env.h"
+#include "tests/support/stage_env.h"
+#include "tools/samplegame/sample_art.h"
 
 namespace {
 
-class PartyGridTest : public SceneTest {
+class PartyGridTest : public StageSceneTest {
  protected:
   void SetUp() override {
-    SceneTest::SetUp();
+    StageSceneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     StartFixtureGame();
-    static const int kSheets[] = {6, 13};
-    ASSERT_TRUE(DDCreateSurfaceTable(g_SD, kSheets, 2));
+    static const int kSheets[] = {2, 6, 13};
+    ASSERT_TRUE(DDCreateSurfaceTable(g_SD, kSheets, 3));
     DDFillSurface(&g_BackBuffer, 16);
   }
   void TearDown() override {
-    DDReleaseSD(&g_SD[6]);
-    DDReleaseSD(&g_SD[13]);
-    SceneTest::TearDown();
+    for (int sheet : {2, 6, 13}) DDReleaseSD(&g_SD[sheet]);
+    StageSceneTest::TearDown();
   }
   static CursorRec At(int col, int row) { return CursorRec{col, row, 0, 0}; }
 };
@@ -37,14 +37,15 @@ TEST_F(PartyGridTest, ChipsStandInTheirSlotsCells) {
   g_Party[0].m_bLeader = 0;
   g_Party[63].m_bLeader = 0;
   DrawPartyGrid(&g_BackBuffer, 208, 192, 0);
-  // Class 1's friend chip from the map-character sheet.
-  const SampleCell chip = UnitChipCell(g_ClassTable.at(1).m_nPicture, false);
+  const SampleCell chip = UnitChipCell(g_ClassTable[1].m_nPicture, false);
   for (auto [cx, cy] : {std::pair{0, 0}, {7, 7}})
-    EXPECT_TRUE(CellAt(208 + 32 * cx, 192 + 32 * cy, chip)) << "cell " << cx << "," << cy;
+    EXPECT_TRUE(PixelIs(208 + 32 * cx + chip.probeX, 192 + 32 * cy + chip.probeY, chip.colour)) << cx << "," << cy;
   // A free slot shows the window's skin.
-  for (auto [cx, cy] : {std::pair{1, 0}, {0, 7}, {6, 7}})
-    EXPECT_TRUE(PixelIs(208 + 32 * cx + 3, 192 + 32 * cy + 3, FontFixture::SkinColor(32 * cx + 3, 32 * cy + 3)))
-        << "cell " << cx << "," << cy;
+  for (auto [cx, cy] : {std::pair{1, 0}, {0, 7}, {6, 7}}) {
+    const int x = 32 * cx + chip.probeX, y = 32 * cy + chip.probeY;
+    EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 208 + x, 192 + y), ReadRgbAt(&g_SD[2], x, y)) << cx << "," << cy;
+    EXPECT_FALSE(PixelIs(208 + x, 192 + y, chip.colour));
+  }
   EXPECT_TRUE(PixelIs(207, 191, 189)) << "the window's frame";
 }
 

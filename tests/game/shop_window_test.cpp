@@ -11,14 +11,14 @@
 #include "media/draw/device.h"
 #include "shell/scene.h"
 #include "tests/support/fixture_game.h"
-#include "tests/support/scene_env.h"
+#include "tests/support/stage_env.h"
 
 namespace {
 
-class ShopWindowTest : public SceneTest {
+class ShopWindowTest : public StageSceneTest {
  protected:
   void SetUp() override {
-    SceneTest::SetUp();
+    StageSceneTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     StartFixtureGame();
     g_SceneManager.m_nCurrent = SCENE_CAMP;
@@ -48,11 +48,7 @@ class ShopWindowTest : public SceneTest {
     for (int se : se_->Take()) sounds_.push_back(SoundEffectName(se));
     return left;
   }
-  std::vector<std::string> Sounds() {
-    std::vector<std::string> out;
-    out.swap(sounds_);
-    return out;
-  }
+  std::vector<std::string> Sounds() { return TakeSounds(); }
   // From the menu: "かう" (row 0) or "うる" (row 1), then down to `row` of the list.
   void OpenList(int menuRow, int row) {
     shop_.Open(goods_);
@@ -65,7 +61,6 @@ class ShopWindowTest : public SceneTest {
 
   ShopWindow shop_;
   Vector<ItemStack> goods_;
-  std::vector<std::string> sounds_;
 };
 
 using Strings = std::vector<std::string>;

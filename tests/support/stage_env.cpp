@@ -20,7 +20,7 @@
 #include "tests/support/fixture_game.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/report_log.h"
-#include "tests/support/scene_env.h"
+#include "tools/samplegame/sample_art.h"
 #include "platform/window/message.h"
 #include "shell/window_link.h"
 
@@ -54,7 +54,12 @@ void StageSceneTest::SetUp() {
   if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   ASSERT_TRUE(draw_.ok());
   OpenTestReportLog();
-  WriteScenePictures();
+  // The sample game's pictures and its palette, which every colour of a test
+  // then refers to.
+  ASSERT_TRUE(WriteSamplePictures());
+  ASSERT_TRUE(DDLoadPaletteFromFile(g_Palette, g_SurfaceDef[0].szFile, 0));
+  std::memcpy(g_PaletteWork, g_Palette, sizeof(g_Palette));
+  ASSERT_TRUE(DDSetTransmit(g_SurfaceDef[0].szFile));
   ASSERT_TRUE(WriteFixtureGame());
   se_ = std::make_unique<SoundEffectLog>();
   ASSERT_TRUE(se_->ok());
@@ -101,9 +106,10 @@ StageSceneTest::~StageSceneTest() {
   }
 }
 
-void StageSceneTest::EnterStage(const char* stageFile, int stageNo) {
+void StageSceneTest::EnterStage(const char* stageFile, int stageNo, bool withEvents) {
   StartFixtureGame();
   ASSERT_EQ(LoadStageFile(stageFile), 1);
+  if (!withEvents) g_StageData.m_Events.clear();
   g_GameProgress.m_nStageNo = stageNo;
   g_GameProgress.m_lpWorldEntry = nullptr;
   for (WorldMapNode& node : g_WorldMapData.m_Nodes)
@@ -154,4 +160,4 @@ bool StageSceneTest::TakeClose() {
   return closed;
 }
 
-bool StageSceneTest::PixelIs(int x, int y, int pal) { return ReadRgbAt(&g_BackBuffer, x, y) == FixtureColor(pal); }
+bool StageSceneTest::PixelIs(int x, int y, int pal) { return ReadRgbAt(&g_BackBuffer, x, y) == SampleColour(pal); }

@@ -5,8 +5,9 @@
 // keys, surfaces 1 and 14, the three fonts, the system sounds, the real frame
 // services and the stage's scene maker), all put back afterwards. The sounds
 // are logged (se_log.h), the music requests and closes the main window gets
-// are recorded, and the pictures are the scene tests' (scene_env.h). Then
-// EnterStage sets the scene types as the world map leaves them.
+// are recorded, and the pictures and the palette are the sample game's
+// (tools/samplegame/sample_art.h). Then EnterStage sets the scene types as the
+// world map leaves them.
 #include <string>
 #include <utility>
 
@@ -27,8 +28,9 @@ class StageSceneTest : public WorldDataTest {
 
   // The started fixture game with `stageFile` loaded into g_StageData, stage
   // number `stageNo`, the world map as the previous scene and the stage as the
-  // current one. Nothing runs yet.
-  void EnterStage(const char* stageFile, int stageNo = 1);
+  // current one. Nothing runs yet. Without `withEvents` the stage's events are
+  // dropped, so no page (the fixture's start message) waits for a key.
+  void EnterStage(const char* stageFile, int stageNo = 1, bool withEvents = false);
   // n frames of g_SceneManager.
   void RunFrames(int n);
   // Frames until the stage object is in `state` (at most `limit`); false when
@@ -46,7 +48,7 @@ class StageSceneTest : public WorldDataTest {
   std::vector<std::pair<int, int>> TakeMusic();
   // True when a close was posted to the main window since the last call.
   bool TakeClose();
-  // The back buffer's pixel is palette colour `pal`.
+  // The back buffer's pixel is colour `pal` of the sample palette.
   static bool PixelIs(int x, int y, int pal);
 
   DrawFixture draw_;

@@ -1,0 +1,124 @@
+// The stage across a battle: kept, resumed in state 0 without a second
+// Enter, and deleted once the world map follows.
+#include <gtest/gtest.h>
+
+#include "data/game_progress.h"
+#include "game/battle/battle_handover.h"
+#include "media/music/bgm.h"
+#include "shell/scene.h"
+#include "tests/support/fixture_game.h"
+#include "tests/support/stage_env.h"
+
+namespace {
+
+// A battle that only takes the hand-over, lets the enemy side fall when asked
+// and goes back to the stage.
+int g_battles = 0;
+bool g_enemyFalls = false;
+FriendData* g_seenFriend = nullptr;
+
+class TestBattle final : public SceneBase {
+ public:
+  TestBattle() : SceneBase(3, kStates) {}
+  void StateFadeIn() override {
+    ++g_battles;
+    BattleHandover* h = FindBattleHandover();
+    g_seenFriend = h ? h->BattleFriend() : nullptr;
+    if (h && g_enemyFalls && h->BattleEnemy()) {
+      h->BattleEnemy()->m_bDead = 1;
+      h->RemoveUnit(h->BattleEnemy());
+    }
+    g_SceneManager.m_nNext = SCENE_STAGE;
+    m_nState = 1;
+  }
+  void StateLeave() override { g_SceneManager.FinishLeave(*this, SCENE_BATTLE); }
+  static const Handler kStates[2];
+};
+const SceneBase::Handler TestBattle::kStates[2] = {&SceneBase::StateFadeIn, &SceneBase::StateLeave};
+
+class StageResumeTest : public StageSceneTest {
+ protected:
+  void SetUp() override {
+    StageSceneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    g_battles = 0;
+    g_enemyFalls = false;
+    g_seenFriend = nullptr;
+    g_SceneCreate[SCENE_BATTLE] = [] { return static_cast<SceneBase*>(new TestBattle); };
+    EnterStage(kFixtureStage1);
+    ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
+    s_ = Stage();
+    g_Party[0].m_bPlaced = 1;  // as the placement and a move left it
+    s_->PutUnit(&g_Party[0], 8, 2);
+    TakeMusic();
+  }
+  void TearDown() override {
+    g_SceneCreate[SCENE_BATTLE] = nullptr;
+    StageSceneTest::TearDown();
+  }
+  // The hand-over of an attack by アレン on the slime next to it, then the
+  // leave for the battle.
+  void Attack() {
+    s_->m_lpActor = &g_Party[0];
+    s_->m_lpBattleFriend = &g_Party[0];
+    s_->m_lpBattleEnemy = s_->m_Enemies[0];
+    s_->m_nBattleLand = GetMapChip(9, 2);
+    g_SceneManager.m_nNext = SCENE_BATTLE;
+    s_->SetState(STAGE_LEAVE);
+  }
+  StageScene* s_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StageResumeTest, TheStageSurvivesABattleAndResumes) {
+  Attack();
+  ASSERT_TRUE(RunUntilState(STAGE_ACTIONEND));
+  EXPECT_EQ(g_battles, 1);
+  EXPECT_EQ(g_seenFriend, &g_Party[0]);
+  EXPECT_EQ(Stage(), s_) << "the same object";
+  EXPECT_EQ(g_SceneManager.m_lpBattle, nullptr) << "the battle was deleted";
+  EXPECT_EQ(g_SceneManager.m_bKeepScenes, 0);
+  // No second Enter: the placed unit is still placed, the enemy still there.
+  EXPECT_EQ(g_Party[0].m_bPlaced, 1);
+  EXPECT_EQ(s_->UnitAtPoint(8, 2), &g_Party[0]);
+  EXPECT_EQ(s_->UnitAtPoint(9, 2), s_->m_Enemies[0]);
+  // The cursor on the friend-side unit; the stage music resumed.
+  EXPECT_EQ(g_CursorStack.Current()->col, 8);
+  EXPECT_EQ(g_CursorStack.Current()->row, 2);
+  EXPECT_EQ(TakeMusic(), (std::vector<std::pair<int, int>>{{0, BGM_STAGE}}));
+  EXPECT_EQ(s_->m_bMoveAgain, 0);
+}
+
+TEST_F(StageResumeTest, AKillGrantsAnotherMoveWhenTheGameAllowsIt) {
+  g_enemyFalls = true;
+  for (int option : {0, 1}) {
+    g_SystemData.m_bMoveAfterKill = option;
+    s_->m_bMoveAgain = 0;
+    s_->m_Enemies[0]->m_bDead = 0;
+    s_->PutUnit(s_->m_Enemies[0], 9, 2);
+    Attack();
+    ASSERT_TRUE(RunUntilState(STAGE_ACTIONEND));
+    EXPECT_EQ(s_->m_bMoveAgain, option);
+    EXPECT_EQ(s_->UnitAtPoint(9, 2), nullptr) << "the battle took the fallen enemy off";
+  }
+}
+
+TEST_F(StageResumeTest, AfterTheEnemysAttackTheEnemyTurnGoesOn) {
+  s_->m_bPlayerPhase = 0;
+  Attack();
+  ASSERT_TRUE(RunUntilState(STAGE_ENEMYTURN));
+  EXPECT_EQ(g_CursorStack.levels.count(), 1);
+}
+
+TEST_F(StageResumeTest, LeavingForTheWorldMapLetsTheObjectGo) {
+  g_SceneManager.m_nNext = SCENE_WORLDMAP;
+  s_->SetState(STAGE_LEAVE);
+  for (int i = 0; i < 40 && g_SceneManager.m_nCurrent == SCENE_STAGE; ++i) RunFrames(1);
+  EXPECT_EQ(g_SceneManager.m_nCurrent, SCENE_WORLDMAP);
+  EXPECT_EQ(g_SceneManager.m_nPrev, SCENE_STAGE);
+  EXPECT_EQ(s_->m_nState, -1);
+  g_SceneCreate[SCENE_WORLDMAP] = nullptr;
+  RunFrames(1);
+  EXPECT_EQ(g_SceneManager.m_lpStage, nullptr) << "deleted at the next scene change";
+}
