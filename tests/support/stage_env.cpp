@@ -29,6 +29,7 @@ constexpr int kStartupSheets[] = {1, 14};
 
 std::vector<std::pair<int, int>> g_music;
 bool g_closed = false;
+int g_tolerance = 0;  // the pixel checks' tolerance of the mode (16 bits: one level)
 
 LRESULT MainProc(HWND, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_GAME_BGM) g_music.emplace_back(static_cast<int>(wParam), static_cast<int>(lParam));
@@ -53,6 +54,7 @@ StageSceneTest::StageSceneTest(DrawMode mode) : draw_(mode) {}
 void StageSceneTest::SetUp() {
   if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   ASSERT_TRUE(draw_.ok());
+  g_tolerance = draw_.tolerance();
   OpenTestReportLog();
   // The sample game's pictures and its palette, which every colour of a test
   // then refers to.
@@ -160,4 +162,11 @@ bool StageSceneTest::TakeClose() {
   return closed;
 }
 
-bool StageSceneTest::PixelIs(int x, int y, int pal) { return ReadRgbAt(&g_BackBuffer, x, y) == SampleColour(pal); }
+bool StageSceneTest::PixelIs(int x, int y, int pal) {
+  const uint32_t px = ReadRgbAt(&g_BackBuffer, x, y);
+  return g_tolerance ? NearRgb(px, SampleColour(pal), g_tolerance) : px == SampleColour(pal);
+}
+
+bool StageSceneTest::IsColour(uint32_t rgb, int pal) {
+  return g_tolerance ? NearRgb(rgb, SampleColour(pal), g_tolerance) : rgb == SampleColour(pal);
+}

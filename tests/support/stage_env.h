@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -48,8 +49,10 @@ class StageSceneTest : public WorldDataTest {
   std::vector<std::pair<int, int>> TakeMusic();
   // True when a close was posted to the main window since the last call.
   bool TakeClose();
-  // The back buffer's pixel is colour `pal` of the sample palette.
+  // The back buffer's pixel is colour `pal` of the sample palette (within one
+  // level at 16 bits).
   static bool PixelIs(int x, int y, int pal);
+  static bool IsColour(uint32_t rgb, int pal);
 
   DrawFixture draw_;
   bool fontsOk_ = false;
