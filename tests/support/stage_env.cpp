@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data/game_progress.h"
+#include "data/system_data.h"
 #include "data/worldmap_data.h"
 #include "game/cursor_stack.h"
 #include "game/frame_services_game.h"
@@ -55,6 +56,9 @@ void StageSceneTest::SetUp() {
   if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   ASSERT_TRUE(draw_.ok());
   g_tolerance = draw_.tolerance();
+  // The system database whole (resetting keeps menu flags an earlier test set).
+  g_SystemData = SystemData();
+  FillFixtureDatabases();
   OpenTestReportLog();
   // The sample game's pictures and its palette, which every colour of a test
   // then refers to.
