@@ -13,19 +13,28 @@ namespace {
 constexpr int kMaxSide = 16384;
 constexpr int64_t kMaxPixels = 16 * 1024 * 1024;
 
-FaultSwitches<DDFault, static_cast<int>(DDFault::Count)> g_faults;
-std::mutex g_switchLock;
-PixelFormat g_format16 = PixelFormat::R5G6B5;  // guarded by g_switchLock
-DWORD g_monitorHz = 60;                        // guarded by g_switchLock
+// The tests' switches, the file's only state: set from the test thread and
+// read by whichever thread opens the surfaces.
+struct Switches {
+  FaultSwitches<DDFault, static_cast<int>(DDFault::Count)> faults;
+  std::mutex lock;
+  PixelFormat format16 = PixelFormat::R5G6B5;  // guarded by lock
+  DWORD monitorHz = 60;                        // guarded by lock
+};
 
-bool TakeFault(DDFault f) { return g_faults.Take(f); }
+Switches& TestSwitches() {
+  static Switches s;
+  return s;
+}
+
+bool TakeFault(DDFault f) { return TestSwitches().faults.Take(f); }
 
 PixelFormat FormatForBpp(int bpp) {
   switch (bpp) {
     case 8: return PixelFormat::P8;
     case 16: {
-      std::lock_guard<std::mutex> hold(g_switchLock);
-      return g_format16;
+      std::lock_guard<std::mutex> hold(TestSwitches().lock);
+      return TestSwitches().format16;
     }
     case 32: return PixelFormat::X8R8G8B8;
     default: return PixelFormat::Unknown;
@@ -421,8 +430,8 @@ HRESULT DDrawObject::CreateClipper(DWORD, DDrawClipper** out) {
 
 HRESULT DDrawObject::GetMonitorFrequency(DWORD* hz) const {
   if (!hz) return DDERR_INVALIDPARAMS;
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  *hz = g_monitorHz;
+  std::lock_guard<std::mutex> hold(TestSwitches().lock);
+  *hz = TestSwitches().monitorHz;
   return DD_OK;
 }
 
@@ -443,16 +452,16 @@ void DDrawObject::SimulateLoss() {
   }
 }
 
-void DDSetFault(DDFault fault, int count) { g_faults.Set(fault, count); }
+void DDSetFault(DDFault fault, int count) { TestSwitches().faults.Set(fault, count); }
 
-void DDClearFaults() { g_faults.Clear(); }
+void DDClearFaults() { TestSwitches().faults.Clear(); }
 
 void DDSetDisplayFormat16(PixelFormat format) {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  g_format16 = format;
+  std::lock_guard<std::mutex> hold(TestSwitches().lock);
+  TestSwitches().format16 = format;
 }
 
 void DDSetMonitorFrequency(DWORD hz) {
-  std::lock_guard<std::mutex> hold(g_switchLock);
-  g_monitorHz = hz;
+  std::lock_guard<std::mutex> hold(TestSwitches().lock);
+  TestSwitches().monitorHz = hz;
 }

@@ -20,59 +20,64 @@ struct ScreenState {
   bool haveImage = false;
 };
 
-ScreenState g_screen;
+// The window's renderer and what it shows: the main thread's alone, so no
+// lock.
+ScreenState& Screen() {
+  static ScreenState s;
+  return s;
+}
 
 void DropRenderer() {
-  if (g_screen.texture) SDL_DestroyTexture(g_screen.texture);
-  if (g_screen.renderer) SDL_DestroyRenderer(g_screen.renderer);
-  g_screen.texture = nullptr;
-  g_screen.renderer = nullptr;
-  g_screen.texW = g_screen.texH = 0;
+  if (Screen().texture) SDL_DestroyTexture(Screen().texture);
+  if (Screen().renderer) SDL_DestroyRenderer(Screen().renderer);
+  Screen().texture = nullptr;
+  Screen().renderer = nullptr;
+  Screen().texW = Screen().texH = 0;
 }
 
 bool EnsureRenderer(SDL_Window* window, bool vsync) {
-  if (g_screen.renderer && g_screen.window == window && g_screen.vsync == vsync) return true;
+  if (Screen().renderer && Screen().window == window && Screen().vsync == vsync) return true;
   DropRenderer();
-  g_screen.window = window;
-  g_screen.vsync = vsync;
+  Screen().window = window;
+  Screen().vsync = vsync;
   Uint32 flags = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-  g_screen.renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
-  if (!g_screen.renderer) g_screen.renderer = SDL_CreateRenderer(window, -1, flags);
-  if (!g_screen.renderer) g_screen.renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  return g_screen.renderer != nullptr;
+  Screen().renderer = SDL_CreateRenderer(window, -1, flags | SDL_RENDERER_ACCELERATED);
+  if (!Screen().renderer) Screen().renderer = SDL_CreateRenderer(window, -1, flags);
+  if (!Screen().renderer) Screen().renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  return Screen().renderer != nullptr;
 }
 
 bool EnsureTexture(int w, int h) {
-  if (g_screen.texture && g_screen.texW == w && g_screen.texH == h) return true;
-  if (g_screen.texture) SDL_DestroyTexture(g_screen.texture);
-  g_screen.texture = SDL_CreateTexture(g_screen.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
-  if (!g_screen.texture) return false;
-  SDL_SetTextureScaleMode(g_screen.texture, SDL_ScaleModeNearest);
-  g_screen.texW = w;
-  g_screen.texH = h;
+  if (Screen().texture && Screen().texW == w && Screen().texH == h) return true;
+  if (Screen().texture) SDL_DestroyTexture(Screen().texture);
+  Screen().texture = SDL_CreateTexture(Screen().renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  if (!Screen().texture) return false;
+  SDL_SetTextureScaleMode(Screen().texture, SDL_ScaleModeNearest);
+  Screen().texW = w;
+  Screen().texH = h;
   return true;
 }
 
 void Draw() {
   int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(g_screen.renderer, &ow, &oh);
-  g_screen.outW = ow;
-  g_screen.outH = oh;
+  SDL_GetRendererOutputSize(Screen().renderer, &ow, &oh);
+  Screen().outW = ow;
+  Screen().outH = oh;
   SDL_Rect dst{0, 0, ow, oh};
-  if (g_screen.fullScreen && g_screen.texW > 0 && g_screen.texH > 0) {
+  if (Screen().fullScreen && Screen().texW > 0 && Screen().texH > 0) {
     // Largest size that keeps the picture's shape, centred.
-    if (static_cast<int64_t>(ow) * g_screen.texH > static_cast<int64_t>(oh) * g_screen.texW) {
-      dst.w = static_cast<int>(static_cast<int64_t>(oh) * g_screen.texW / g_screen.texH);
+    if (static_cast<int64_t>(ow) * Screen().texH > static_cast<int64_t>(oh) * Screen().texW) {
+      dst.w = static_cast<int>(static_cast<int64_t>(oh) * Screen().texW / Screen().texH);
       dst.x = (ow - dst.w) / 2;
     } else {
-      dst.h = static_cast<int>(static_cast<int64_t>(ow) * g_screen.texH / g_screen.texW);
+      dst.h = static_cast<int>(static_cast<int64_t>(ow) * Screen().texH / Screen().texW);
       dst.y = (oh - dst.h) / 2;
     }
   }
-  SDL_SetRenderDrawColor(g_screen.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(g_screen.renderer);
-  SDL_RenderCopy(g_screen.renderer, g_screen.texture, nullptr, &dst);
-  SDL_RenderPresent(g_screen.renderer);
+  SDL_SetRenderDrawColor(Screen().renderer, 0, 0, 0, 255);
+  SDL_RenderClear(Screen().renderer);
+  SDL_RenderCopy(Screen().renderer, Screen().texture, nullptr, &dst);
+  SDL_RenderPresent(Screen().renderer);
 }
 
 }  // namespace
@@ -91,13 +96,13 @@ void PresenterServeWindow(SDL_Window* window) {
   PresenterTakeSettings(settings, request);
   if (request == 1) SDL_MinimizeWindow(window);
   if (request == 2) SDL_RestoreWindow(window);
-  if (settings.fullScreen != g_screen.fullScreen) {
+  if (settings.fullScreen != Screen().fullScreen) {
     SDL_SetWindowFullscreen(window, settings.fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    g_screen.fullScreen = settings.fullScreen;
+    Screen().fullScreen = settings.fullScreen;
   }
-  if (settings.hideCursor != g_screen.cursorHidden) {
+  if (settings.hideCursor != Screen().cursorHidden) {
     SDL_ShowCursor(settings.hideCursor ? SDL_DISABLE : SDL_ENABLE);
-    g_screen.cursorHidden = settings.hideCursor;
+    Screen().cursorHidden = settings.hideCursor;
   }
   if (!EnsureRenderer(window, settings.vsync)) return;
   // The new frame goes straight into the texture's memory.
@@ -105,26 +110,26 @@ void PresenterServeWindow(SDL_Window* window) {
   const bool fresh = PresenterShowNewFrame([&locked](int w, int h, int* pitch) -> uint32_t* {
     void* pixels = nullptr;
     int bytes = 0;
-    if (!EnsureTexture(w, h) || SDL_LockTexture(g_screen.texture, nullptr, &pixels, &bytes) != 0) return nullptr;
+    if (!EnsureTexture(w, h) || SDL_LockTexture(Screen().texture, nullptr, &pixels, &bytes) != 0) return nullptr;
     locked = true;
     *pitch = bytes / 4;
     return static_cast<uint32_t*>(pixels);
   });
-  if (locked) SDL_UnlockTexture(g_screen.texture);
+  if (locked) SDL_UnlockTexture(Screen().texture);
   if (fresh) {
-    g_screen.haveImage = true;
+    Screen().haveImage = true;
     Draw();
     return;
   }
   // A resized window shows the last frame again at its new size.
   int ow = 0, oh = 0;
-  SDL_GetRendererOutputSize(g_screen.renderer, &ow, &oh);
-  if (g_screen.haveImage && g_screen.texture && (ow != g_screen.outW || oh != g_screen.outH)) Draw();
+  SDL_GetRendererOutputSize(Screen().renderer, &ow, &oh);
+  if (Screen().haveImage && Screen().texture && (ow != Screen().outW || oh != Screen().outH)) Draw();
 }
 
 void PresenterReleaseWindow() {
   DropRenderer();
-  g_screen = ScreenState();
+  Screen() = ScreenState();
 }
 
 namespace {
