@@ -2,8 +2,6 @@
 // SDL window under a private X server.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +15,7 @@
 #include "platform/gfx/presenter.h"
 #include "platform/gfx/raster.h"
 #include "platform/window/main_window.h"
+#include "tests/support/png_reader.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 #include "tests/support/xvfb_display.h"
@@ -29,33 +28,6 @@ void SetEnv(const char* name, const char* value) {
   } else {
     unsetenv(name);
   }
-}
-
-// The RGB rows of a PNG file that WritePngRgb made (8-bit RGB, filter 0).
-bool ReadOwnPng(const std::string& path, int& w, int& h, std::vector<uint32_t>& rgb) {
-  std::string f = TempGameDir::ReadFile(path);
-  if (f.size() < 33 || f.compare(1, 3, "PNG") != 0) return false;
-  auto be32 = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(f[at])) << 24 | static_cast<uint8_t>(f[at + 1]) << 16 |
-           static_cast<uint8_t>(f[at + 2]) << 8 | static_cast<uint8_t>(f[at + 3]);
-  };
-  w = static_cast<int>(be32(16));
-  h = static_cast<int>(be32(20));
-  std::string idat;
-  for (size_t at = 8; at + 8 <= f.size();) {
-    const uint32_t len = be32(at);
-    if (f.compare(at + 4, 4, "IDAT") == 0) idat += f.substr(at + 8, len);
-    at += 12 + len;
-  }
-  std::vector<uint8_t> raw(static_cast<size_t>(h) * (1 + 3 * w));
-  uLongf n = raw.size();
-  if (uncompress(raw.data(), &n, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) != Z_OK) return false;
-  rgb.clear();
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* row = raw.data() + static_cast<size_t>(y) * (1 + 3 * w) + 1;
-    for (int x = 0; x < w; ++x) rgb.push_back(row[3 * x] << 16 | row[3 * x + 1] << 8 | row[3 * x + 2]);
-  }
-  return true;
 }
 
 }  // namespace
@@ -147,7 +119,7 @@ TEST(Presenter, WritesTheListedFramesAsPngFiles) {
     if (!wanted) continue;
     int w = 0, h = 0;
     std::vector<uint32_t> rgb;
-    ASSERT_TRUE(ReadOwnPng(name, w, h, rgb));
+    ASSERT_TRUE(ReadPngRgb(name, w, h, rgb));
     EXPECT_EQ(w, 3);
     EXPECT_EQ(h, 2);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(rgb[i], 0x010101u * static_cast<uint32_t>(n * 10 + i));
