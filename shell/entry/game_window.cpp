@@ -6,6 +6,7 @@
 #include "data/game_progress.h"
 #include "data/land_item_data.h"
 #include "data/skill_class_data.h"
+#include "game/stage/stage_scene.h"
 #include "media/draw/palette.h"
 #include "media/draw/restore.h"
 #include "media/draw/surface.h"
@@ -30,7 +31,6 @@ namespace {
 
 // A hung tool must not hang start-up or shut-down.
 constexpr DWORD kToolNoticeWaitMs = 2000;
-constexpr int kStageClearState = 27;
 
 // ---- the debug keys of a test play ----
 
@@ -59,7 +59,7 @@ void KeyRecover() {
 }
 void KeyClearStage() {
   if (!g_SceneManager.m_lpStage || g_SceneManager.m_lpBattle) return;
-  g_SceneManager.m_lpStage->m_nState = kStageClearState;
+  g_SceneManager.m_lpStage->m_nState = STAGE_CLEAR;
   g_SceneManager.m_lpStage->m_nStep = 0;
 }
 void KeyEverything() {

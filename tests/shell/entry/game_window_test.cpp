@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -9,8 +11,13 @@
 #include "data/skill_class_data.h"
 #include "platform/window/main_window.h"
 #include "shell/entry/game_window.h"
+#include "shell/entry/startup.h"
 #include "shell/scene.h"
+#include "shell/window_link.h"
 #include "tests/support/fixture_game.h"
+#include "tests/support/record_bytes.h"
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_peer.h"
 
 namespace {
 
@@ -119,3 +126,60 @@ TEST(DebugKeys, ChangeTheGameAsATestPlayAsks) {
   EXPECT_FALSE(ApplyDebugKey(VK_ESCAPE));
   ClearFixtureDatabases();
 }
+
+namespace {
+
+// The main window alone (no start-up), after a good start in window mode,
+// started by the tool; the close runs with no worker thread.
+struct CloseCase {
+  bool minimised;
+  bool wantSaved;
+};
+
+void RunClose(const CloseCase& c) {
+  TempGameDir dir;
+  dir.MakeDir("user_data");
+  dir.MakeDir("run");
+  setenv("XDG_RUNTIME_DIR", (dir.path() + "/run").c_str(), 1);
+  dir.WriteFile("user_data/Window.dat", "old");
+  ToolPeer tool;
+  ASSERT_TRUE(tool.ok());
+  g_bInitialized = true;
+  g_bFromTool = 1;
+  g_SystemIni.m_nWindowMode = 1;
+  g_GameWindow.Setup(640, 480, 100, 100, 640, 480, WS_POPUP | WS_CAPTION);
+  HWND hwnd = CreateMainWindow(WndProc, 100, 100, 640, 480);
+  ASSERT_NE(hwnd, nullptr);
+  g_GameWindow.m_hWnd = hwnd;
+  SetMainWindowHandle(hwnd);
+  g_GameWindow.Move(30, 40);
+  ShowWindow(hwnd, SW_SHOWNORMAL);
+  if (c.minimised) ScriptWindowEvent(WindowEvent{WindowEventKind::Minimized});
+  // A faulty loop posts its close many times: the handler runs once.
+  PostCloseToMainWindow();
+  PostCloseToMainWindow();
+  MSG m;
+  while (GetMessage(&m)) DispatchMessage(&m);
+  EXPECT_EQ(m.wParam, 0u);
+  EXPECT_EQ(g_hWnd.load(), nullptr);
+  EXPECT_EQ(g_GameWindow.m_hWnd, nullptr);
+  std::string saved = TempGameDir::ReadFile("user_data/Window.dat");
+  if (c.wantSaved) {
+    EXPECT_EQ(saved, RecordBytes().I32s({410, 5, 30, 40, 640, 480, 0, 0}).bytes());
+  } else {
+    EXPECT_EQ(saved, "old");
+  }
+  std::vector<ToolNotice> notices = tool.WaitFor(1, 2000);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_EQ(notices[0].dwData, 0);
+  EXPECT_EQ(notices[0].value, 1);
+  EXPECT_EQ(notices[0].windowId, 0u);  // the handle is cleared before the notice
+  EXPECT_TRUE(g_GameWindow.m_bClosing);
+  unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace
+
+TEST(GameWindowClose, SavesThePlacementEndsTheWorkersAndTellsTheTool) { RunClose({false, true}); }
+
+TEST(GameWindowClose, AMinimisedWindowKeepsThePlacementFile) { RunClose({true, false}); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -110,6 +111,27 @@ TEST_F(ProgramTest, AMissingSystemDatabaseEndsTheStartWithItsBox) {
   EXPECT_EQ(notices[1].dwData, 0);  // the start failed
   EXPECT_EQ(notices[1].value, 0);
   EXPECT_EQ(ReportLogLines().at(0), "App : ver 410");
+}
+
+TEST_F(ProgramTest, ASystemIniWithoutItsEndLineIsReportedOnceAndTheStartGoesOnWithDefaults) {
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
+  // TestMode=0 is lost with the failed read: the default 1 draws the frame rate.
+  ASSERT_TRUE(WriteProgramGame("Direct3D=0\r\nBgm=0\r\nTestMode=0"));
+  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
+                 {{"VELLUMTIDE_FAKE_CLOCK", "1"}, {"VELLUMTIDE_INPUT", Script(kQuitFromTitle)}});
+  EXPECT_EQ(run.Wait(60000), 0) << run.Errors();
+  const std::string box = Utf8("[エラー] System.ini の読み込みに失敗しました！");
+  std::string errors = run.Errors();
+  ASSERT_TRUE(Contains(errors, box)) << errors;
+  EXPECT_FALSE(Contains(errors.substr(errors.find(box) + box.size()), box));  // once
+  std::vector<std::string> lines = ReportLogLines();
+  int at = -1;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "System.ini の読み込みに失敗しました！") at = static_cast<int>(i);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(lines.at(at + 1), "System.ini のバージョンが古い可能性があります。");
+  // The defaults of the game: music on, DirectDraw in a window.
+  EXPECT_TRUE(std::find(lines.begin(), lines.end(), "Mode : Window") != lines.end());
 }
 
 TEST_F(ProgramTest, AHeadlessSecondStartLeavesTheRunningOneAlone) {

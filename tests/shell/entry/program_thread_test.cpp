@@ -10,6 +10,8 @@
 
 #include "platform/core/clock.h"
 #include "platform/window/msgbox.h"
+#include "platform/gfx/d3d.h"
+#include "shell/entry/boot_dialog.h"
 #include "shell/entry/startup.h"
 #include "shell/scene.h"
 #include "shell/thread.h"
@@ -18,6 +20,7 @@
 #include "tests/support/program_env.h"
 #include "tests/support/report_log.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_peer.h"
 #include "tests/support/watchdog.h"
 
 namespace {
@@ -37,7 +40,7 @@ class InProcess : public ::testing::Test {
     runtime_ = MakeRuntimeDir(dir_.path());
     SetEnv("XDG_RUNTIME_DIR", runtime_);
     SetEnv("VELLUMTIDE_FAKE_CLOCK", "1");
-    ASSERT_TRUE(WriteProgramGame(kProgramSystemIni));
+    ASSERT_TRUE(WriteProgramGame(SystemIniText()));
     MessageBoxSetHeadless(true);
     MessageBoxTakeRecord();
   }
@@ -48,6 +51,12 @@ class InProcess : public ::testing::Test {
   std::string Script(const std::string& text) {
     dir_.WriteFile("script.txt", text);
     return dir_.path() + "/script.txt";
+  }
+  virtual std::string SystemIniText() { return kProgramSystemIni; }
+  int CountLines(const char* prefix) {
+    int n = 0;
+    for (const std::string& line : ReportLogLines()) n += line.rfind(prefix, 0) == 0;
+    return n;
   }
 
   Watchdog watchdog_{120};
@@ -125,4 +134,44 @@ TEST_F(InProcess, ClosingWhileAnEventPageRunsEndsThePageFirstAndServesItsMusicRe
   EXPECT_FALSE(thEvent.HasHandle());
   EXPECT_FALSE(thGame.HasHandle());
   EXPECT_FALSE(thEvent.Start(EventPage));  // once shut-down has begun no page starts
+}
+
+// The sample's own System.ini: Direct3D in a window.
+class InProcessDirect3D : public InProcess {
+  std::string SystemIniText() override { return ""; }
+};
+
+TEST_F(InProcessDirect3D, AFailingDirect3DStartRunsTheWholeGameWithDirectDraw) {
+  D3DSetFault(D3DFault::CreateDevice, 100);
+  SetEnv("VELLUMTIDE_INPUT", Script(kQuitFromTitle));
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 1), 0);
+  D3DClearFaults();
+  EXPECT_EQ(g_SystemIni.m_nDirect3D, 0);
+  EXPECT_EQ(CountLines("Mode : Window"), 1);
+  EXPECT_EQ(CountLines("VRAM Total : "), 1);  // the DirectDraw display report
+  EXPECT_EQ(CountLines("Font16 : "), 1);      // glyph caches are DirectDraw's
+  // The end ran once: a second call reports and releases nothing.
+  UnInitGame();
+  EXPECT_EQ(CountLines("Font16 : "), 1);
+}
+
+class InProcessDialog : public InProcess {
+  std::string SystemIniText() override {
+    return "Direct3D=2\r\nBgm=0\r\nWindowMode=1\r\nVSync=0\r\nTestMode=0\r\nExit\r\n";
+  }
+};
+
+TEST_F(InProcessDialog, TheDialogsCancelEndsTheStartAndTellsTheTool) {
+  ToolPeer tool;
+  ASSERT_TRUE(tool.ok());
+  BootDialogQueueCommand(1001);  // "ゲーム中止"
+  EXPECT_EQ(WinMain(nullptr, nullptr, "", 5), 0);
+  EXPECT_FALSE(g_bInitialized);
+  std::vector<ToolNotice> notices = tool.WaitFor(2, 2000);
+  ASSERT_EQ(notices.size(), 2u);
+  EXPECT_EQ(notices[0].dwData, 1);
+  EXPECT_EQ(notices[1].dwData, 0);
+  EXPECT_EQ(notices[1].value, 0);
+  EXPECT_EQ(TempGameDir::ReadFile("user_data/Boot.dat"), "");  // nothing chosen, nothing kept
+  EXPECT_TRUE(MessageBoxTakeRecord().empty());                 // the cancel shows no box
 }
