@@ -1,11 +1,13 @@
 // The stage entered from the world map: what Enter sets up on the first frame.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "data/game_progress.h"
 #include "data/system_data.h"
 #include "media/music/bgm.h"
+#include "platform/window/msgbox.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/stage_env.h"
 
@@ -109,4 +111,17 @@ TEST_F(StageEntryTest, ReplayFlagComesFromTheClearFlagOrStageZero) {
   g_GameProgress.m_ClearFlag.at(5) = 1;
   RunFrames(1);
   EXPECT_EQ(Stage()->m_bReplay, 1);
+}
+
+TEST_F(StageEntryTest, AMissingSheetEndsTheRunButTheFrameGoesOn) {
+  ASSERT_EQ(std::remove("bmp/Event.bmp"), 0);
+  MessageBoxTakeRecord();
+  EnterStage(kFixtureStage1);
+  RunFrames(1);
+  const std::vector<RecordedBox> boxes = MessageBoxTakeRecord();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, "bmp\\Event.bmp の読み込みに失敗！");
+  EXPECT_EQ(boxes[1].text, "メモリが不足しています！");
+  EXPECT_TRUE(TakeClose());
+  EXPECT_TRUE(RunUntilState(STAGE_PLACEMENU)) << "the frames go on until the window closes";
 }
