@@ -13,27 +13,10 @@
 #include "shell/frame_services.h"
 #include "shell/scene.h"
 #include "shell/window_link.h"
-#include "tests/support/bmp_writer.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/report_log.h"
 
 namespace {
-
-struct Picture {
-  int index;
-  const char* path;
-  int width, height;
-};
-// Every file the title, camp, world map and stage load (surface 11 is
-// optional and left out: a world map without a background picture).
-const Picture kPictures[] = {
-    {2, "bmp/Window.bmp", 640, 480},    {3, "bmp/Title.bmp", 640, 480},       {4, "bmp/TitleWord.bmp", 640, 160},
-    {5, "bmp/Symbol.bmp", 416, 16},     {6, "bmp/Accessory.bmp", 128, 192},   {7, "bmp/Character.bmp", 480, 96},
-    {9, "bmp/WorldMapChip.bmp", 160, 64}, {10, "bmp/WorldEvent.bmp", 64, 128}, {12, "bmp/MapChip.bmp", 160, 64},
-    {13, "bmp/MapChara.bmp", 256, 128},
-    // The stage's further sheets: the debug font, event pictures, banners.
-    {1, "bmp/Debug.bmp", 128, 256},       {15, "bmp/Event.bmp", 128, 480},    {20, "bmp/Word.bmp", 320, 256},
-};
 
 std::vector<std::pair<int, int>> g_music;
 bool g_closed = false;
@@ -62,21 +45,6 @@ FrameServices SceneServices() {
 }
 
 }  // namespace
-
-int ScenePictureColor(int index, int x, int y) { return 20 + (x / 16 + (y / 16) * 40 + index * 7) % 160; }
-
-void WriteScenePictures() {
-  const std::vector<uint32_t> palette = FixturePalette();
-  for (const Picture& p : kPictures) {
-    TestBmp bmp = MakeIndexedBmp(p.width, p.height, palette,
-                                 [&](int x, int y) { return static_cast<uint32_t>(ScenePictureColor(p.index, x, y)); });
-    std::string bytes = EncodeBmp(bmp);
-    FILE* f = std::fopen(p.path, "wb");
-    if (!f) continue;
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-  }
-}
 
 void SceneTest::SetUp() {
   if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";

@@ -24,12 +24,6 @@
 #include "tests/support/world_test_env.h"
 #include "tools/samplegame/sample_art.h"
 
-// Older pictures, kept only until the stage's tests have moved to the sample
-// pictures: the palette number of pixel (x, y) of surface `index`'s picture
-// (16 x 16 cells within 20..179), and the writer of those pictures.
-int ScenePictureColor(int index, int x, int y);
-void WriteScenePictures();
-
 class SceneTest : public WorldDataTest {
  protected:
   void SetUp() override;
