@@ -126,6 +126,12 @@ TEST_P(BattleDraw, TheFriendFacesRightFromTheMirroredSheet) {
   EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 64 + 2 * (47 - 27), 192 + 2 * 13), eye);
   EXPECT_NE(ReadRgbAt(&g_BackBuffer, 64 + 2 * 27, 192 + 2 * 13), eye);
 
+  // No unit: no picture.
+  DDFillSurface(&g_BackBuffer, SC_BACKDROP);
+  BattleChara none;
+  none.DrawCharaPicture(&g_BackBuffer, 64, 192);
+  EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 64 + 2 * (47 - 27), 192 + 2 * 13), ReadRgbAt(&g_BackBuffer, 0, 0));
+
   b.m_Friend.m_nDeath = 2;  // fallen: no longer drawn
   DDFillSurface(&g_BackBuffer, SC_BACKDROP);
   b.m_Friend.DrawCharaPicture(&g_BackBuffer, 64, 192);
@@ -170,6 +176,13 @@ TEST_P(BattleDraw, AColourCodePaintsEveryBandAndCyclesTheStrip) {
     last = now;
   }
   EXPECT_GE(changes, 6) << "a shift every 3 frames";
+
+  // A device loss that left the work surface blank: the strip comes back.
+  DDFillRect(work, 0, 0, 128, 96, 0);
+  work->bLostContent = 1;
+  b.StepEffect();
+  EXPECT_EQ(work->bLostContent, 0);
+  EXPECT_TRUE(ShowsColour(work, cell.probeX, cell.probeY, MasterOf(g_PaletteWork[index])));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BattleDraw, ::testing::ValuesIn(AllDrawModes()),
