@@ -22,6 +22,7 @@
 #include "media/sound/ds.h"
 #include "shell/log.h"
 #include "shell/scene.h"
+#include "shell/system_ini.h"
 #include "shell/window_link.h"
 
 WindowPos BattleWindowPos[12] = {{0, 360},   {64, 192},  {480, 192}, {160, 224},         {216, 104}, {216, 104},
@@ -474,7 +475,7 @@ void BattleScene::PlayActionSound() {
     file = g_SkillTable.at(m_nSkill).m_strSound;
   }
   BattleLogF("action sound \"%s\"", file.c_str());
-  DSCreateBufferGropeFromFile(&g_BattleActionSE, file.c_str(), g_nBattleSeVolume);
+  DSCreateBufferGropeFromFile(&g_BattleActionSE, file.c_str(), g_SystemIni.m_nSeVolume);
 }
 
 void BattleScene::PlayCriticalSound() { PlaySE(SE_CRITICAL); }

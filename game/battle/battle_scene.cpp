@@ -22,7 +22,6 @@
 #include "shell/window_link.h"
 
 const char BattleCommandName[4][32] = {"こうげき", "スキル", "クイック", "もちもの"};
-int g_nBattleSeVolume = 0;
 
 const SceneBase::Handler BattleScene::kStates[BATTLESTATE_COUNT] = {
     &SceneBase::StateFadeIn,

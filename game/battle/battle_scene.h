@@ -69,8 +69,6 @@ extern BufferGrope g_BattleActionSE;
 // Set when the initiator acted in a gauge check, so that the other unit acts
 // no earlier than the check after; it outlives a battle.
 extern int g_bInitiatorJustActed;
-// The volume the action sounds load with (hundredths of a decibel, 0 full).
-extern int g_nBattleSeVolume;
 
 // The battle's structured record: one line per gauge step that changes
 // something, per action and random draw, per result and write-back. Nothing is
