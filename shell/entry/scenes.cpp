@@ -1,5 +1,6 @@
 #include "shell/entry/scenes.h"
 
+#include "game/battle/battle_scene.h"
 #include "game/camp/camp_scene.h"
 #include "game/frame_services_game.h"
 #include "game/stage/stage_scene.h"
@@ -11,7 +12,7 @@
 void FillSceneMakers() {
   // In SCENETYPE order.
   const SceneCreateFn makers[SCENE_COUNT] = {CreateTitleScene, CreateCampScene, CreateWorldMapScene, CreateStageScene,
-                                             nullptr};
+                                             CreateBattleScene};
   for (int i = 0; i < SCENE_COUNT; ++i)
     if (!g_SceneCreate[i]) g_SceneCreate[i] = makers[i];
 }
