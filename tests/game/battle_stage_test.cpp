@@ -1,0 +1,78 @@
+// The real stage and the real battle together: an attack on the stage opens
+// the battle, the player presses through it, and the stage resumes with the
+// battle's results written back.
+#include <gtest/gtest.h>
+
+#include "data/game_progress.h"
+#include "data/stage_data.h"
+#include "game/battle/battle_scene.h"
+#include "media/music/bgm.h"
+#include "platform/core/random.h"
+#include "shell/scene.h"
+#include "tests/support/fixture_game.h"
+#include "tests/support/stage_env.h"
+
+namespace {
+
+class BattleOnStage : public StageSceneTest {
+ protected:
+  void SetUp() override {
+    StageSceneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    g_SceneCreate[SCENE_BATTLE] = CreateBattleScene;
+    EnterStage(kFixtureStage1);
+    ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
+    s_ = Stage();
+    g_Party[0].m_bPlaced = 1;  // as the placement and a move left it
+    s_->PutUnit(&g_Party[0], 8, 2);
+    TakeMusic();
+    ResetBattleGlobals();
+  }
+  void TearDown() override {
+    g_SceneCreate[SCENE_BATTLE] = nullptr;
+    StageSceneTest::TearDown();
+  }
+  // アレン attacks the slime next to it.
+  void Attack() {
+    s_->m_lpActor = &g_Party[0];
+    s_->m_lpBattleFriend = &g_Party[0];
+    s_->m_lpBattleEnemy = s_->m_Enemies[0];
+    s_->m_nBattleLand = GetMapChip(9, 2);
+    g_SceneManager.m_nNext = SCENE_BATTLE;
+    s_->SetState(STAGE_LEAVE);
+  }
+  // Presses decide through the battle until the stage is back in `state`.
+  bool PlayUntilStageState(int state) {
+    for (int i = 0; i < 3000; ++i) {
+      if (g_SceneManager.m_nCurrent == SCENE_STAGE && Stage()->m_nState == state) return true;
+      if (g_SceneManager.m_nCurrent == SCENE_BATTLE)
+        Press("Z");
+      else
+        RunFrames(1);
+    }
+    return false;
+  }
+  StageScene* s_ = nullptr;
+};
+
+TEST_F(BattleOnStage, AnAttackOnTheStagePlaysTheBattleAndTheStageResumes) {
+  EnemyData* slime = s_->m_Enemies[0];
+  slime->m_Param[STAT_HP].m_nNow = 1;  // the first hit fells it
+  g_Party[0].m_Param[STAT_HP].m_nNow = g_Party[0].m_Param[STAT_HP].m_nBase;
+  GameSRand(5);
+  Attack();
+  ASSERT_TRUE(PlayUntilStageState(STAGE_ACTIONEND));
+  EXPECT_EQ(Stage(), s_);
+  EXPECT_EQ(g_SceneManager.m_lpBattle, nullptr);
+  EXPECT_EQ(slime->m_bDead, 1);
+  EXPECT_EQ(s_->UnitAtPoint(9, 2), nullptr) << "the fallen enemy is off the map";
+  EXPECT_EQ(s_->UnitAtPoint(8, 2), &g_Party[0]);
+  EXPECT_EQ(g_Party[0].m_bDead, 0);
+  const std::vector<std::pair<int, int>> music = TakeMusic();
+  ASSERT_GE(music.size(), 2u);
+  EXPECT_EQ(music.front(), std::make_pair(1, static_cast<int>(BGM_BATTLE)));
+  EXPECT_EQ(music.back(), std::make_pair(0, static_cast<int>(BGM_STAGE)));
+  EXPECT_FALSE(TakeClose());
+}
+
+}  // namespace
