@@ -6,6 +6,7 @@
 #include "data/game_progress.h"
 #include "data/land_item_data.h"
 #include "data/skill_class_data.h"
+#include "game/battle/battle_scene.h"
 #include "game/stage/stage_scene.h"
 #include "media/draw/palette.h"
 #include "media/draw/restore.h"
@@ -54,7 +55,13 @@ void KeyScout() { g_GameProgress.m_nScoutPoint = std::clamp(g_GameProgress.m_nSc
 void KeyActAgain() {
   ForEachUnit([](CharaData& u) { u.m_bActed = 0; });
 }
+// In a battle only the battle's own copy of the friend is healed: the party
+// record gets the battle's result when it ends.
 void KeyRecover() {
+  if (g_SceneManager.m_lpBattle) {
+    if (auto* battle = dynamic_cast<BattleScene*>(g_SceneManager.m_lpBattle)) battle->m_Friend.RecoverAll();
+    return;
+  }
   ForEachUnit([](CharaData& u) { u.RecoverAll(); });
 }
 void KeyClearStage() {

@@ -9,6 +9,7 @@
 #include "data/game_progress.h"
 #include "data/land_item_data.h"
 #include "data/skill_class_data.h"
+#include "game/battle/battle_scene.h"
 #include "platform/window/main_window.h"
 #include "shell/entry/game_window.h"
 #include "shell/entry/startup.h"
@@ -107,6 +108,18 @@ TEST(DebugKeys, ChangeTheGameAsATestPlayAsks) {
   for (int id = 1; id < g_ItemTable.count(); ++id) EXPECT_GE(g_GameProgress.GetItemCount(id), 1) << id;
   EXPECT_EQ(lead.m_Skills.count(), g_SkillTable.count());
   EXPECT_EQ(lead.CountSkills(), g_SkillTable.count() - 1);
+
+  // F6 in a battle heals the battle's copy only.
+  {
+    lead.m_Param[0].m_nNow = 1;
+    BattleScene fight;
+    fight.m_Friend.CopyFromFriend(&lead);
+    g_SceneManager.m_lpBattle = &fight;
+    ApplyDebugKey(VK_F1 + 5);
+    g_SceneManager.m_lpBattle = nullptr;
+    EXPECT_EQ(fight.m_Friend.Now(0), fight.m_Friend.Max(0));
+    EXPECT_EQ(lead.m_Param[0].m_nNow, 1);
+  }
 
   // F7 clears a stage, but not while a battle runs.
   Scene stage, battle;
