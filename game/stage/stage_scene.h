@@ -18,6 +18,7 @@
 #include "game/window_pos.h"
 #include "media/input/input.h"
 #include "shell/scene.h"
+#include "shell/thread.h"
 #include "shell/vector.h"
 
 struct SD;
@@ -279,14 +280,65 @@ class StageScene : public SceneBase, public BattleHandover {
   // description and the marker.
   void DrawSkillList(const CharaData* unit);
 
-  // --- event_runner.cpp, event_commands.cpp: events ---
+  // --- event_runner.cpp: the event runner ---
+  // Runs every page matching the timing, one after another, each on the event
+  // thread while this (game) thread waits and serves its requests. Returns
+  // m_nResult: non-zero when a page ended the stage, the state then already
+  // STAGE_CLEAR or STAGE_GAMEOVER; the caller stops its own work at once. Once
+  // shut-down has closed the event thread no page starts.
   int RunEvents(CharaData* unit, int timing);
+  // The acted flag, then the action-end timings of the unit's side.
   int ActionEndEvent(CharaData* unit);
+  // Side 0 the player, 1 the enemy. 1 when a page ended the stage.
   int TurnStartEvent(int side);
+  // The side's acted flags cleared and the phase switched before its timings;
+  // the enemy side's end counts the turn.
   int TurnEndEvent(int side);
   void LinkHeldEvents();
+  // 1 with the name of the special command a page offers the unit (cut to
+  // size - 1 bytes on a character boundary); 0 when none does.
   int GetSpecialCmdName(CharaData* unit, char* out, int size);
   EventPage* FirstActivePage(Event* event);
+  // The event thread's body: the page's commands, one call a frame.
+  void EventThreadMain();
+  int FindEventPage(CharaData* unit, int timing);
+  int CheckPageCond(const EventPage* page, const Event* event) const;
+  int CheckPlaceCond(CharaData* unit, Event* event, const EventPage* page, Vector<CharaData*>* list);
+  int CollectPlaceUnits(Vector<CharaData*>* list, CharaData* unit, Event* event, int place, int kind, int group);
+  template <class Unit>
+  int CollectListPlace(Vector<CharaData*>* list, const Vector<Unit*>& units, const Event* event, int place,
+                       int group) const;
+  int CheckUnitPlace(Vector<CharaData*>* list, CharaData* unit, const Event* event, int place, int group) const;
+  int MatchesPlace(const CharaData* unit, const Event* event, int place, int group) const;
+  int IsOnEventCell(const CharaData* unit, const Event* event) const;
+  // A group index outside the stage's groups holds no cells.
+  int IsInCells(const CharaData* unit, int group) const;
+  // On the game thread, one request of the running page.
+  void ServeEventRequest(const ThreadMsg& msg);
+
+  // --- event_commands.cpp: the commands, on the event thread ---
+  // One call a frame while the command is current: 1 when it is finished.
+  int RunCommand();
+  int CmdNone();
+  int CmdMessage();
+  int CmdWait();
+  int CmdMapCursor();
+  int CmdEnemyGroup();
+  int CmdEventVar();
+  int CmdVar();
+  int CmdMapChip();
+  int CmdEventGraphic();
+  int CmdBgm();
+  int CmdStatus();
+  int CmdMoney();
+  int CmdItem();
+  int CmdShop();
+  int CmdHireShop();
+  int CmdParty();
+  int CmdStageClear();
+  int CmdGameOver();
+  // A party slot the party command frees: off the grid, and no event's holder.
+  void TakeOffStage(CharaData* unit);
 
   // --- player_turn.cpp ---
   void StateStart();
@@ -401,6 +453,12 @@ class StageScene : public SceneBase, public BattleHandover {
   EventPage* m_lpPage = nullptr;
   EventAct* m_lpAct = nullptr;
   Vector<CharaData*> m_MatchUnits;
+  // The thread the pages run on: thEvent, or a fresh one in tests (thEvent
+  // stays closed after a shut-down).
+  Thread* m_lpEventThread = &thEvent;
+  // The wait command's frames so far and its length (one wait runs at a time).
+  int m_nWaitCount = 0;
+  int m_nWaitLength = 0;
 
   ShopWindow m_Shop;  // the shop command's dialog
 

@@ -6,24 +6,14 @@
 
 #include "data/game_progress.h"
 #include "game/stage/event_commands.h"
+#include "tests/support/event_build.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/world_test_env.h"
 
 namespace {
 
-EventAct Act(int type, std::initializer_list<int> ints, const char* text = nullptr) {
-  EventAct a;
-  a.m_nType = type;
-  a.m_nValParam.assign(ints);
-  if (text) {
-    a.m_StrParam.resize(1);
-    a.m_StrParam[0].m_strText = text;
-  }
-  return a;
-}
-
 int Exec(int type, std::initializer_list<int> ints, const char* text = nullptr) {
-  return EventCmdImmediate[type](Act(type, ints, text));
+  return EventCmdImmediate[type](MakeAct(type, ints, text));
 }
 
 int CountOf(const Vector<FriendData>& list, int id) {
@@ -46,7 +36,7 @@ TEST_F(ImmediateCommands, TheStartPageActsOnProgressAndPartyAndSkipsTheRest) {
   g_GameProgress.m_Items.assign(static_cast<size_t>(g_ItemTable.count()), ItemStack());
   EventPage page = FixtureStartEvent().m_Pages[0];
   // A stage-clear among them must not end anything here.
-  page.m_Acts.insert(page.m_Acts.begin(), Act(EVENTCMD_STAGECLEAR, {}));
+  page.m_Acts.insert(page.m_Acts.begin(), MakeAct(EVENTCMD_STAGECLEAR));
   RunImmediateCommands(page);
 
   EXPECT_EQ(CountFriends(g_Party), 1);
@@ -78,7 +68,7 @@ TEST_F(ImmediateCommands, MoneyAndVariablesStayWithinTheirLimits) {
   for (const Case& c : cases) {
     int& target = c.type == EVENTCMD_MONEY ? g_GameProgress.m_nMoney : g_GameProgress.m_Var.at(7);
     target = c.start;
-    EXPECT_EQ(EventCmdImmediate[c.type](Act(c.type, c.params)), 1);
+    EXPECT_EQ(EventCmdImmediate[c.type](MakeAct(c.type, c.params)), 1);
     EXPECT_EQ(target, c.want) << "command " << c.type << " from " << c.start;
   }
 }

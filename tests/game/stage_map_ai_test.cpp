@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,8 +7,7 @@
 #include "data/skill_class_data.h"
 #include "data/system_data.h"
 #include "game/stage/stage_scene.h"
-#include "tests/support/ascii_map.h"
-#include "tests/support/world_test_env.h"
+#include "tests/support/stage_board.h"
 
 namespace {
 
@@ -23,55 +20,14 @@ MapAIAction Entry(int range, int target, int mode, int destGroup = 0) {
   return a;
 }
 
-// A stage object with an ASCII map: upper-case letters are friends (L the
-// leader), lower-case enemies; every unit walks 3 cells.
-class EnemyBehaviour : public WorldDataTest {
+class EnemyBehaviour : public StageBoardTest {
  protected:
   EnemyBehaviour() {
-    AddAsciiMapLands();
-    ClassData walker;
-    walker.m_nMove = 3;
-    g_ClassTable.push_back(walker);
-    walkerClass_ = g_ClassTable.count() - 1;
-    g_SystemData.m_nRangeRule = 0;
     g_SystemData.m_dExpectedActions[0] = 2.0;
     g_SystemData.m_dAttackCoef = 1.0;
     g_SystemData.m_dDefenceCoef = 1.0;
   }
 
-  void Load(const std::vector<std::string>& rows) {
-    marks_ = LoadAsciiMap(rows);
-    const size_t cells = g_StageData.m_Tiles.size();
-    stage_.m_UnitGrid.assign(cells, nullptr);
-    for (Vector<int>* g : stage_.m_IntGrids) g->assign(cells, 0);
-    stage_.m_EnemyStore.reserve(16);
-    for (const MapMark& m : marks_) {
-      const bool enemy = m.c >= 'a' && m.c <= 'z';
-      if (!enemy && !(m.c >= 'A' && m.c <= 'Z')) continue;
-      CharaData* u;
-      if (enemy) {
-        u = &stage_.m_EnemyStore.emplace_back();
-        stage_.m_Enemies.push_back(static_cast<EnemyData*>(u));
-      } else {
-        u = &friends_.emplace_back();
-        stage_.m_PlacedUnits.push_back(u);
-      }
-      u->m_nClass = walkerClass_;
-      u->m_bEnemy = enemy;
-      u->m_bLeader = m.c == 'L';
-      u->m_bPlaced = 1;
-      u->m_Param[STAT_HP].m_nBase = 20;
-      u->m_Param[STAT_HP].m_nNow = 20;
-      u->m_nX = m.x;
-      u->m_nY = m.y;
-      stage_.m_UnitGrid[MapIndex(m.x, m.y)] = u;
-    }
-  }
-  CharaData* At(char c) {
-    const MapMark m = FindMark(marks_, c);
-    return stage_.m_UnitGrid.at(MapIndex(m.x, m.y));
-  }
-  EnemyData* Enemy(char c) { return static_cast<EnemyData*>(At(c)); }
   // The enemy turn's calls for one enemy.
   CharaData* Choose(EnemyData* e, std::vector<MapAIAction> entries) {
     e->m_MapAI.assign(entries.begin(), entries.end());
@@ -79,18 +35,13 @@ class EnemyBehaviour : public WorldDataTest {
     for (MapAIAction& a : e->m_MapAI)
       if (a.m_nDestGroup > 0 && a.m_nDestGroup < g_StageData.m_Groups.count())
         a.m_lpDestGroup = &g_StageData.m_Groups[a.m_nDestGroup];
-    stage_.m_bPlayerPhase = 0;
-    stage_.CalcMoveRange(e, e->m_nX, e->m_nY);
-    stage_.CalcReachRange(e, e->m_nX, e->m_nY);
-    stage_.CalcAttackRange(e, e->m_nX, e->m_nY, 1);
-    return stage_.AIChooseAction(e);
+    stage_->m_bPlayerPhase = 0;
+    stage_->CalcMoveRange(e, e->m_nX, e->m_nY);
+    stage_->CalcReachRange(e, e->m_nX, e->m_nY);
+    stage_->CalcAttackRange(e, e->m_nX, e->m_nY, 1);
+    return stage_->AIChooseAction(e);
   }
   static std::pair<int, int> Dest(const CharaData* u) { return {u->m_nTargetX, u->m_nTargetY}; }
-
-  StageScene stage_;
-  std::deque<FriendData> friends_;
-  std::vector<MapMark> marks_;
-  int walkerClass_ = 0;
 };
 
 using P = std::pair<int, int>;
@@ -102,7 +53,7 @@ TEST_F(EnemyBehaviour, AttacksTheNearestFriendInReachFromBesideIt) {
         ".....B"});
   CharaData* t = Choose(Enemy('e'), {Entry(MAPAIRANGE_MAP, MAPAITARGET_NEAREST_FRIEND, MAPAIMODE_BATTLE)});
   EXPECT_EQ(t, At('A'));
-  EXPECT_EQ(stage_.m_nAIAction, MAPAIMODE_BATTLE);
+  EXPECT_EQ(stage_->m_nAIAction, MAPAIMODE_BATTLE);
   EXPECT_EQ(Dest(Enemy('e')), P(2, 1));  // beside A; (3, 0) ties and is found later
 }
 
@@ -112,12 +63,12 @@ TEST_F(EnemyBehaviour, AFailedBattleEntryFallsToTheNextAndNoEntryStaysPut) {
   const MapAIAction attack = Entry(MAPAIRANGE_MAP, MAPAITARGET_NEAREST_FRIEND, MAPAIMODE_BATTLE);
   const MapAIAction approach = Entry(MAPAIRANGE_MAP, MAPAITARGET_NEAREST_FRIEND, MAPAIMODE_WAIT);
   EXPECT_EQ(Choose(e, {attack, approach}), nullptr);
-  EXPECT_EQ(stage_.m_nAIAction, MAPAIMODE_WAIT);
+  EXPECT_EQ(stage_->m_nAIAction, MAPAIMODE_WAIT);
   EXPECT_EQ(Dest(e), P(3, 0));  // moves toward A, never fights
 
   // Nothing in reach and nothing else to do: no action, stays where it is.
   EXPECT_EQ(Choose(e, {attack, Entry(MAPAIRANGE_REACH, MAPAITARGET_NEAREST_FRIEND, MAPAIMODE_WAIT)}), nullptr);
-  EXPECT_EQ(stage_.m_nAIAction, MAPAIMODE_WAIT);
+  EXPECT_EQ(stage_->m_nAIAction, MAPAIMODE_WAIT);
   EXPECT_EQ(Dest(e), P(0, 0));
 }
 
@@ -175,7 +126,7 @@ TEST_F(EnemyBehaviour, DestinationGroupCellsInRangeOnly) {
   const MapAIAction go = Entry(MAPAIRANGE_REACH, MAPAITARGET_DESTINATION, MAPAIMODE_WAIT, 1);
   EnemyData* e = Enemy('e');
   EXPECT_EQ(Choose(e, {go}), nullptr);
-  EXPECT_EQ(stage_.m_nAIAction, MAPAIMODE_WAIT);
+  EXPECT_EQ(stage_->m_nAIAction, MAPAIMODE_WAIT);
   EXPECT_EQ(Dest(e), P(2, 1));  // (5, 1) is beyond the movement, (-1, 0) no cell
   g_StageData.m_Groups[1].m_Cells = {{5, 1}};
   EXPECT_EQ(Choose(e, {go, Entry(MAPAIRANGE_NEIGHBOURS, MAPAITARGET_SELF, MAPAIMODE_WAIT)}), nullptr);
