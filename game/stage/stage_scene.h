@@ -90,6 +90,16 @@ enum STAGESTEP {
   // STAGE_MOVE
   STEP_MOVE_MOVE = 1,
   STEP_MOVE_MENU = 2,  // the unit command menu; skill, item and attack cancel back here
+  // STAGE_ATTACK
+  STEP_ATTACK_CHOOSE = 1,
+  // STAGE_ENEMYAI: set-up, then four timed waits
+  STEP_AI_RANGES = 1,
+  STEP_AI_MOVED = 2,
+  STEP_AI_TARGET = 3,
+  STEP_AI_COMMIT = 4,
+  // STAGE_CLEAR, STAGE_GAMEOVER
+  STEP_END_SLIDE = 1,
+  STEP_END_STILL = 2,
   // STAGE_SKILL, STAGE_ITEM
   STEP_USE_LIST = 1,
   STEP_USE_TARGET = 2,
@@ -354,11 +364,16 @@ class StageScene : public SceneBase, public BattleHandover {
   void StateBeforeBattle();
   void BuildUnitCommands(CharaData* unit);
 
-  // --- enemy_turn.cpp ---
+  // --- enemy_turn.cpp: the enemy turn, and the end of the stage ---
   void StateEnemyTurn();
   void StateEnemyAI();
   void StateClear();
   void StateGameOver();
+  // After the enemy moved: 1 when a battle against the target follows (the
+  // hand-over filled), 0 after a heal or nothing.
+  int AICommit(EnemyData* enemy, CharaData* target);
+  // One frame of an enemy step's wait: true on the frame it ends.
+  bool EnemyWaitEnds();
 
   // --- map_ai.cpp: the map searches on the stage's grids (map_ranges.h) and
   // the enemy map behaviour ---
@@ -466,6 +481,13 @@ class StageScene : public SceneBase, public BattleHandover {
   CharaData* m_lpBattleFriend = nullptr;
   CharaData* m_lpBattleEnemy = nullptr;
   int m_nBattleLand = 0;
+
+  // The enemy turn's frames waited in the current step, and the end banners:
+  // the clear banner's offset and the reward it shows, the game-over wave.
+  int m_nEnemyWait = 0;
+  int m_nBannerOffset = 0;
+  int m_nRewardShown = 0;
+  int m_nWaveAmplitude = 0;
 
   int m_nResult = STAGERESULT_RUNNING;
   int m_bReplay = 0;  // cleared before (or stage 0): fixed for the whole stage
