@@ -60,7 +60,9 @@ TEST_F(StageUseTest, AHealingSkillOnANeighbour) {
   EXPECT_EQ(s_->m_nState, STAGE_SKILL);
   Press("RIGHT");
   Press("Z");
-  EXPECT_EQ(s_->m_nState, STAGE_ACTIONEND);
+  // The action ended (state 13, the second frame of the press) and the cursor is back.
+  EXPECT_EQ(s_->m_nState, STAGE_CURSOR);
+  EXPECT_EQ(s_->m_lpActor->m_bActed, 1);
   EXPECT_GT(allen_->m_Param[STAT_HP].m_nNow, 1);
   EXPECT_EQ(mina_->m_Param[STAT_SP].m_nNow, sp - 3);
   EXPECT_EQ(TakeSounds(), (Strings{"DECIDE", "ERROR", "CURSOR", "HEAL"}));
@@ -97,7 +99,9 @@ TEST_F(StageUseTest, AMedicineIsUsedUp) {
   ASSERT_EQ(s_->m_nStep, STEP_USE_TARGET);
   Press("RIGHT");
   Press("Z");
-  EXPECT_EQ(s_->m_nState, STAGE_ACTIONEND);
+  // The action ended (state 13, the second frame of the press) and the cursor is back.
+  EXPECT_EQ(s_->m_nState, STAGE_CURSOR);
+  EXPECT_EQ(s_->m_lpActor->m_bActed, 1);
   EXPECT_EQ(allen_->m_Param[STAT_HP].m_nNow, std::min(1 + 30, allen_->m_Param[STAT_HP].m_nBase));
   EXPECT_EQ(g_GameProgress.GetItemCount(1), 0);
   EXPECT_EQ(TakeSounds(), (Strings{"DECIDE", "CURSOR", "HEAL"}));
