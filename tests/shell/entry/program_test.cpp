@@ -186,3 +186,34 @@ TEST_F(ProgramTest, OpensItsWindowShowsTheTitleAndClosesOnEscapeUnderXvfb) {
   EXPECT_EQ(shot.height, 480);
   EXPECT_EQ(run.Wait(30000), 0) << run.Errors();
 }
+
+// With a display the draw-mode dialog opens in a window of its own, before the
+// main window, with the pointer on "ゲーム開始".
+TEST_F(ProgramTest, TheDrawModeDialogOpensWithThePointerOnItsStartButtonUnderXvfb) {
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
+  XvfbDisplay x;
+  if (!x.ok()) GTEST_SKIP() << "no X server could be started";
+  ASSERT_TRUE(WriteProgramGame("Direct3D=2\r\nBgm=0\r\nExit\r\n"));
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
+                 {{"DISPLAY", x.name()}, {"SDL_VIDEODRIVER", "x11"}, {"VELLUMTIDE_HEADLESS", ""},
+                  {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+  ASSERT_TRUE(run.started());
+  // 222 x 171 dialog units at 1.5 pixels each.
+  WindowCapture dialog;
+  ASSERT_TRUE(CaptureWindow(x.name(), 333, 256, 20000, nullptr, nullptr, dialog)) << run.Errors();
+  int px = -1, py = -1;
+  for (int tries = 0; tries < 100 && !(px == 178 && py == 176); ++tries) {  // the warp may follow the mapping
+    PointerInWindow(x.name(), dialog.window, &px, &py);
+    if (!(px == 178 && py == 176)) usleep(20000);
+  }
+  // Inside "ゲーム開始" (80, 105, 50 x 25 units).
+  EXPECT_GE(px, 120);
+  EXPECT_LT(px, 195);
+  EXPECT_GE(py, 157);
+  EXPECT_LT(py, 195);
+  // The dialog has no close box: a close request leaves it up.
+  CloseWindow(x.name(), dialog.window);
+  usleep(200000);
+  EXPECT_TRUE(run.Running());
+}
