@@ -39,7 +39,8 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/t
 
 if command -v clang++ >/dev/null; then
   echo "== fuzz targets"
-  CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON -DVT_TESTS=OFF
+  CC=clang CXX=clang++ build build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVT_FUZZ=ON -DVT_TESTS=OFF \
+    -DVT_FUZZ_SEED_WRITER="$PWD/build/test/fuzz/fuzz_seeds"
   ctest --test-dir build/fuzz -j"$jobs" -L fuzz --output-on-failure --timeout 600
 fi
 echo "== all tests passed"

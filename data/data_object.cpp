@@ -241,6 +241,15 @@ void DataObject::RegisterMembers(int) { ClearMembers(); }
 void DataObject::ClearMembers() {
   m_Members.clear();
   m_Strings.clear();
+  m_pLayoutClass = nullptr;
+}
+
+void DataObject::Register(int version) {
+  const std::type_info& cls = typeid(*this);
+  if (m_pLayoutClass && *m_pLayoutClass == cls && m_nLayoutVersion == version) return;
+  RegisterMembers(version);
+  m_nLayoutVersion = version;
+  m_pLayoutClass = &cls;
 }
 
 void DataObject::AddMember(int* first, int count) {
@@ -260,7 +269,7 @@ const std::string& DataObject::Text(int i) const {
 }
 
 void DataObject::Load(DataFile& file) {
-  RegisterMembers(file.Version());
+  Register(file.Version());
   int n = file.ReadInt();
   if (n < 0) file.MarkDamaged();
   for (int i = 0; i < n && !file.Damaged(); ++i) {
@@ -293,11 +302,11 @@ void DataObject::Load(DataFile& file) {
     }
     TextAt(slot) = file.ReadText();
   }
-  if (file.Version() != DATA_VERSION) RegisterMembers(DATA_VERSION);
+  if (file.Version() != DATA_VERSION) Register(DATA_VERSION);
 }
 
 void DataObject::Save(DataFile& file) {
-  RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   file.WriteInt(m_Members.count());
   for (const MemberDesc& m : m_Members) file.WriteValues(Storage(m), m.nSize, m.nCount);
   file.WriteInt(m_Strings.count());
@@ -311,7 +320,7 @@ void DataObject::Save(DataFile& file) {
 }
 
 void DataObject::Reset() {
-  RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   for (const MemberDesc& m : m_Members)
     std::memset(Storage(m), 0, static_cast<size_t>(m.nSize) * static_cast<size_t>(m.nCount));
   for (int i = 0; i < m_Strings.count(); ++i) TextAt(i).clear();
@@ -319,9 +328,9 @@ void DataObject::Reset() {
 
 void DataObject::Copy(const DataObject& other) {
   if (&other == this) return;
-  RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   DataObject& src = const_cast<DataObject&>(other);
-  src.RegisterMembers(DATA_VERSION);
+  src.Register(DATA_VERSION);
   for (int i = 0; i < m_Members.count(); ++i) {
     if (src.m_Members.empty()) {
       src.m_Members.at(i);
@@ -343,7 +352,7 @@ void DataObject::Copy(const DataObject& other) {
 }
 
 void DataObject::CutCR() {
-  RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   for (int i = 0; i < m_Strings.count(); ++i) {
     std::string& s = TextAt(i);
     s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "shell/vector.h"
@@ -237,10 +238,18 @@ class DataObject {
   void AddStrings(std::string* first, int count);
 
  private:
+  // RegisterMembers(version) unless the lists already stand for that version
+  // and this record's class: a rebuild for every record read or written would
+  // take much of a load.
+  void Register(int version);
   void* Storage(const MemberDesc& m) { return reinterpret_cast<char*>(this) + m.nOffset; }
   std::string& TextAt(int i) { return *reinterpret_cast<std::string*>(reinterpret_cast<char*>(this) + m_Strings[i]); }
   Vector<MemberDesc> m_Members;
   Vector<ptrdiff_t> m_Strings;
+  // What the lists were built for by Register: a version and the class whose
+  // RegisterMembers built them (none after ClearMembers).
+  int m_nLayoutVersion = -1;
+  const std::type_info* m_pLayoutClass = nullptr;
 };
 
 // A run-time pointer held by a record (a unit's attached event, and the like).

@@ -1,7 +1,8 @@
 // Pictures come from the game folder: any bytes must decode or be refused
 // without harm, and a picture that decodes must hold what it says. Inputs
-// with an even first byte get the "BM" signature put in front, so that most
-// runs reach the headers instead of stopping at the signature.
+// that do not start with the "BM" signature get it put in front when their
+// first byte is even, so that most runs reach the headers instead of stopping
+// at the signature, while real pictures among the seeds decode as they are.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> file;
-  if (size > 0 && (data[0] & 1) == 0) file = {'B', 'M'};
+  const bool hasSignature = size >= 2 && data[0] == 'B' && data[1] == 'M';
+  if (!hasSignature && size > 0 && (data[0] & 1) == 0) file = {'B', 'M'};
   file.insert(file.end(), data, data + size);
   BmpImage img;
   if (DecodeBmp(file.data(), file.size(), img) != BmpError::None) {

@@ -2,17 +2,20 @@
 // The property the record fuzz targets check on every input that loads whole:
 // what the runtime saves of it loads whole again and saves to the same bytes.
 #include <cstdlib>
-#include <string>
+#include <cstdint>
+#include <vector>
 
 #include "data/data_object.h"
 #include "data/stage_bounds.h"
 
+// The bytes as a whole block: a copy element by element would go through the
+// sanitizers' hooks one byte at a time.
 template <class T>
-std::string FuzzSavedBytes(T& record) {
+std::vector<uint8_t> FuzzSavedBytes(T& record) {
   DataFilePtr f = OpenDataMemoryWrite();
   record.Save(*f);
   CloseDataFile(f);
-  return std::string(f->Bytes().begin(), f->Bytes().end());
+  return f->Bytes();
 }
 
 // The catalogue sizes the fuzzed records are checked against.
@@ -28,7 +31,7 @@ inline StageBounds FuzzCatalogue() {
 // Aborts (a finding) when `loaded` is no fixed point of save and load.
 template <class T>
 void CheckSaveLoadFixedPoint(T& loaded) {
-  const std::string once = FuzzSavedBytes(loaded);
+  const std::vector<uint8_t> once = FuzzSavedBytes(loaded);
   DataFilePtr again = OpenDataMemoryRead(once.data(), once.size());
   T back;
   back.Load(*again);

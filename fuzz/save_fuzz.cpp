@@ -1,10 +1,11 @@
 // Save files are the player's and travel between players: any bytes must load
 // or be refused without a crash or an allocation beyond the file, and a save
 // that loads must write as a fixed point of load and save.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <vector>
 
 #include "data/save_slot.h"
 #include "data/skill_class_data.h"
@@ -22,12 +23,14 @@ bool FillTables() {
   return true;
 }
 
-std::string Saved(GameProgress& progress, Vector<FriendData>& party) {
+// The bytes as a whole block: a copy element by element would go through the
+// sanitizers' hooks one byte at a time.
+std::vector<uint8_t> Saved(GameProgress& progress, Vector<FriendData>& party) {
   DataFilePtr f = OpenDataMemoryWrite();
   progress.Save(*f);
   WriteRecordList(*f, party);
   CloseDataFile(f);
-  return std::string(f->Bytes().begin(), f->Bytes().end());
+  return f->Bytes();
 }
 }  // namespace
 
@@ -36,15 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)filled;
   DataFilePtr f = OpenDataMemoryRead(data, size);
   if (!f) return 0;
-  static const FriendData freeSlot = FreePartySlot();
   GameProgress progress;
-  Vector<FriendData> party(64, freeSlot);
+  Vector<FriendData> party;
   if (!ReadSaveFile(*f, progress, party)) return 0;
   if (party.count() != 64) std::abort();
-  std::string once = Saved(progress, party);
+  const std::vector<uint8_t> once = Saved(progress, party);
+  // A save the runtime wrote is its own fixed point: no second round needed.
+  if (once.size() == size && std::equal(once.begin(), once.end(), data)) return 0;
   DataFilePtr again = OpenDataMemoryRead(once.data(), once.size());
   GameProgress progress2;
-  Vector<FriendData> party2(64, freeSlot);
+  Vector<FriendData> party2;
   if (!ReadSaveFile(*again, progress2, party2) || Saved(progress2, party2) != once) std::abort();
   return 0;
 }

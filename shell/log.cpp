@@ -16,6 +16,9 @@ namespace {
 
 std::mutex g_reportLock;
 std::string g_reportHostPath;  // guarded by g_reportLock
+// Set once a log is open: until then a report is neither formatted nor built,
+// which keeps the loaders fast where nothing logs (tools, fuzzing).
+std::atomic<bool> g_reportOpen{false};
 std::atomic<FullScreenBoxFn> g_fullScreenBox{nullptr};
 
 // One line ending per line: a single trailing newline of the text is the
@@ -54,10 +57,12 @@ bool ReportLogOpen(const char* path) {
   std::fclose(f);
   std::lock_guard<std::mutex> hold(g_reportLock);
   g_reportHostPath = host;
+  g_reportOpen.store(true);
   return true;
 }
 
 bool ReportLogF(const char* fmt, ...) {
+  if (!g_reportOpen.load()) return false;
   va_list ap;
   va_start(ap, fmt);
   std::string text = VFormatBounded(5120, fmt, ap);
@@ -66,6 +71,7 @@ bool ReportLogF(const char* fmt, ...) {
 }
 
 bool ReportLogECF(const char* fmt, ...) {
+  if (!g_reportOpen.load()) return false;
   va_list ap;
   va_start(ap, fmt);
   std::string text = VFormatBounded(1024, fmt, ap);
@@ -76,6 +82,7 @@ bool ReportLogECF(const char* fmt, ...) {
 }
 
 bool ReportLogErrorBoxF(const char* fmt, ...) {
+  if (!g_reportOpen.load()) return false;
   va_list ap;
   va_start(ap, fmt);
   std::string text = VFormatBounded(1024, fmt, ap);

@@ -1,5 +1,6 @@
 // The Ogg Vorbis player over libvorbisfile.
 #include "vox/vox.h"
+#include "vox/vox_memory.h"
 
 #include <soxr.h>
 #include <vorbis/vorbisfile.h>
@@ -229,18 +230,24 @@ struct Player : Vox {
 
 Player* Self(Vox* v) { return static_cast<Player*>(v); }
 
-unsigned char OpLoad(Vox* v, const char* path) {
-  auto s = std::make_unique<Stream>();
-  bool ok = path && ReadFileBytes(path, s->bytes);
-  if (ok) {
-    ov_callbacks cb = {ReadMem, SeekMem, nullptr, TellMem};
-    ok = ov_open_callbacks(s.get(), &s->vf, nullptr, 0, cb) == 0;
-    s->open = ok;
-    // A stream the player cannot convert counts as one that does not load.
-    ok = ok && StreamsPlayable(s->vf);
-  }
+// Opens the bytes of `s` as Ogg Vorbis in place of what `v` held.
+unsigned char LoadStream(Vox* v, std::unique_ptr<Stream> s) {
+  ov_callbacks cb = {ReadMem, SeekMem, nullptr, TellMem};
+  bool ok = ov_open_callbacks(s.get(), &s->vf, nullptr, 0, cb) == 0;
+  s->open = ok;
+  // A stream the player cannot convert counts as one that does not load.
+  ok = ok && StreamsPlayable(s->vf);
   Self(v)->Replace(ok ? std::move(s) : nullptr);
   return ok ? 1 : 0;
+}
+
+unsigned char OpLoad(Vox* v, const char* path) {
+  auto s = std::make_unique<Stream>();
+  if (!path || !ReadFileBytes(path, s->bytes)) {
+    Self(v)->Replace(nullptr);
+    return 0;
+  }
+  return LoadStream(v, std::move(s));
 }
 
 void OpPlay(Vox* v) {
@@ -308,6 +315,16 @@ const VoxOps kOps = {OpLoad,  OpPlay,    OpStop,    OpUnload,  OpSetLoop, OpMix,
                      OpNothing, OpNothing, OpDestroy, OpNothing, OpNothing, OpSeek};
 
 }  // namespace
+
+unsigned char VoxLoadMemory(Vox* v, const void* data, size_t size) {
+  auto s = std::make_unique<Stream>();
+  if (!data || size == 0 || size > static_cast<size_t>(kMaxFile)) {
+    Self(v)->Replace(nullptr);
+    return 0;
+  }
+  s->bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+  return LoadStream(v, std::move(s));
+}
 
 VOX_EXPORT Vox* CreateVox() {
   Player* p = new (std::nothrow) Player();
