@@ -26,9 +26,10 @@ VT_AVX2_INLINE __m256i Set16(uint32_t v) { return _mm256_set1_epi16(static_cast<
 
 // See the AVX-512 build: the rows of a sprite on a 32-bit screen are asked
 // for at once.
-VT_AVX2_INLINE void PrefetchRows(const uint32_t* d, int dPitch, int w, int h) {
+template <typename T>
+VT_AVX2_INLINE void PrefetchRows(const T* d, int dPitch, int w, int h) {
   for (int y = 0; y < h; ++y) {
-    const uint32_t* row = d + static_cast<size_t>(y) * dPitch;
+    const T* row = d + static_cast<size_t>(y) * dPitch;
     _mm_prefetch(reinterpret_cast<const char*>(row), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(row + w - 1), _MM_HINT_T0);
   }
@@ -71,6 +72,7 @@ VT_AVX2 void CopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch,
   }
   const __m256i k = Set16(key);
   const int last = w - 16;
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -92,6 +94,7 @@ VT_AVX2 void CopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, in
   }
   const __m256i k = _mm256_set1_epi8(static_cast<char>(key));
   const int last = w - 32;
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint8_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint8_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -123,6 +126,7 @@ VT_AVX2 bool CopyOpaque32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch
   const OpaqueConstants k{Set32(255), Set32(0xFE), Set32(1)};
   __m256i partial = _mm256_setzero_si256();
   const int last = w - 8;
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -162,6 +166,7 @@ VT_AVX2 void CopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch,
   const Alpha16Constants k{Set16(0x7C00), Set16(31),  Set16(31),  Set16(255),
                            Set16(16913),  Set16(63),  Set16(127), Set16(257)};
   const int last = w - 16;
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -304,8 +309,9 @@ template <int N>
 struct ByteTables {
   __m256i part[N][4];
   bool used[N];
-  bool wide;   // 64 distinct entries
-  __m256i index;  // the index mask: 63 or 31
+  bool wide;         // 64 distinct entries
+  __m256i index;     // the index mask, 63 or 31, in bytes
+  __m256i index16;   // the same in 16-bit lanes
 };
 
 template <typename T, int N>
@@ -330,6 +336,7 @@ VT_AVX2 ByteTables<N> MakeByteTables(const T* entries, int count) {
     }
   }
   t.index = _mm256_set1_epi8(static_cast<char>(t.wide ? 63 : 31));
+  t.index16 = _mm256_set1_epi16(t.wide ? 63 : 31);
   return t;
 }
 
@@ -371,14 +378,12 @@ VT_AVX2_INLINE void TableBytes(const Tables<N>& t, __m256i a, __m256i b, __m256i
   for (int j = 0; j < N; ++j) out[j] = _mm256_setzero_si256();
   const __m256i hx = _mm256_packus_epi16(_mm256_srl_epi16(a, t.hiShift), _mm256_srl_epi16(b, t.hiShift));
   LookUp(t.hi, _mm256_and_si256(hx, t.hi.index), out);
-  // The middle and low indexes are cut to a byte before the packing, which
-  // saturates.
-  const __m256i low = _mm256_set1_epi16(0xFF);
-  const __m256i mx =
-      _mm256_packus_epi16(_mm256_and_si256(_mm256_srli_epi16(a, 5), low), _mm256_and_si256(_mm256_srli_epi16(b, 5), low));
-  LookUp(t.mid, _mm256_and_si256(mx, t.mid.index), out);
-  const __m256i lx = _mm256_packus_epi16(_mm256_and_si256(a, low), _mm256_and_si256(b, low));
-  LookUp(t.lo, _mm256_and_si256(lx, t.lo.index), out);
+  // The middle and low indexes are cut to their width before the packing,
+  // which saturates.
+  const __m256i mid = t.mid.index16, lo = t.lo.index16;
+  LookUp(t.mid, _mm256_packus_epi16(_mm256_and_si256(_mm256_srli_epi16(a, 5), mid), _mm256_and_si256(_mm256_srli_epi16(b, 5), mid)),
+         out);
+  LookUp(t.lo, _mm256_packus_epi16(_mm256_and_si256(a, lo), _mm256_and_si256(b, lo)), out);
 }
 
 // The 16-bit results of 32 pixels at s.

@@ -30,13 +30,14 @@ VT_AVX512_INLINE __mmask64 First64(int n) { return n >= 64 ? ~0ull : (1ull << n)
 
 // A sprite's rows lie a screen row apart, too far for the processor to guess
 // the next: ask for every row's first and last line at once, so that rows
-// missing in the cache arrive together. It pays for 32-bit screens, whose
-// back buffer does not stay in the cache beside the other frame-sized
-// buffers; 8- and 16-bit rows are found there.
-VT_AVX512_INLINE void PrefetchRows(const uint32_t* d, int dPitch, int w, int h) {
+// missing in the cache arrive together. It pays whenever the target has left
+// the cache, as a back buffer does beside the other frame-sized buffers (the
+// presenter's copy, the fades' snapshot).
+template <typename T>
+VT_AVX512_INLINE void PrefetchRows(const T* d, int dPitch, int w, int h) {
   if (w <= 0) return;
   for (int y = 0; y < h; ++y) {
-    const uint32_t* row = d + static_cast<size_t>(y) * dPitch;
+    const T* row = d + static_cast<size_t>(y) * dPitch;
     _mm_prefetch(reinterpret_cast<const char*>(row), _MM_HINT_ET0);
     _mm_prefetch(reinterpret_cast<const char*>(row + w - 1), _MM_HINT_ET0);
   }
@@ -59,6 +60,7 @@ VT_AVX512 void CopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitc
 
 VT_AVX512 void CopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key) {
   const __m512i k = _mm512_set1_epi16(static_cast<short>(key));
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -72,6 +74,7 @@ VT_AVX512 void CopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitc
 
 VT_AVX512 void CopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key) {
   const __m512i k = _mm512_set1_epi8(static_cast<char>(key));
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint8_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint8_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -86,6 +89,7 @@ VT_AVX512 void CopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, 
 VT_AVX512 bool CopyOpaque32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h) {
   const __m512i full = _mm512_set1_epi32(255), low = _mm512_set1_epi32(0xFE), one = _mm512_set1_epi32(1);
   __m512i partial = _mm512_setzero_si512();
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -115,6 +119,7 @@ VT_AVX512 void CopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitc
   const __m512i alpha = _mm512_set1_epi16(static_cast<short>(0x8000));
   const __m512i red = _mm512_set1_epi16(0x7C00), blue = _mm512_set1_epi16(31);
   const __m512i greens = _mm512_loadu_si512(green6.v);
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;

@@ -9,7 +9,6 @@
 
 #include <emmintrin.h>
 
-#include <cstring>
 #include <memory>
 
 #include "platform/gfx/raster_loops.h"
@@ -27,9 +26,10 @@ inline __m128i Select(__m128i mask, __m128i a, __m128i b) {
   return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-void PrefetchRows(const uint32_t* d, int dPitch, int w, int h) {
+template <typename T>
+void PrefetchRows(const T* d, int dPitch, int w, int h) {
   for (int y = 0; y < h; ++y) {
-    const uint32_t* row = d + static_cast<size_t>(y) * dPitch;
+    const T* row = d + static_cast<size_t>(y) * dPitch;
     _mm_prefetch(reinterpret_cast<const char*>(row), _MM_HINT_T0);
     _mm_prefetch(reinterpret_cast<const char*>(row + w - 1), _MM_HINT_T0);
   }
@@ -71,6 +71,7 @@ void CopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, 
   }
   const __m128i k = Set16(key);
   const int last = w - 8;
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -92,6 +93,7 @@ void CopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int
   }
   const __m128i k = _mm_set1_epi8(static_cast<char>(key));
   const int last = w - 16;
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint8_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint8_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -118,6 +120,7 @@ bool CopyOpaque32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w,
   }
   __m128i partial = _mm_setzero_si128();
   const int last = w - 4;
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -151,6 +154,7 @@ void CopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, 
     return;
   }
   const int last = w - 8;
+  PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
     uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
@@ -304,13 +308,18 @@ void MapByTables(T* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, 
     T* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
     int i = 0;
-    // Four pixels read at once and their results written at once: the reads
-    // of a row then run ahead of its writes, also when d is s.
-    for (; i + 4 <= w; i += 4) {
-      uint64_t p;
-      std::memcpy(&p, sr + i, sizeof p);
-      const T r[4] = {t[p & 0xFFFF], t[(p >> 16) & 0xFFFF], t[(p >> 32) & 0xFFFF], t[p >> 48]};
-      std::memcpy(dr + i, r, sizeof r);
+    // Eight pixels read at once, so that the reads of a row run ahead of its
+    // writes, also when d is s.
+    for (; i + 8 <= w; i += 8) {
+      const __m128i p = Load(sr + i);
+      dr[i] = t[_mm_extract_epi16(p, 0)];
+      dr[i + 1] = t[_mm_extract_epi16(p, 1)];
+      dr[i + 2] = t[_mm_extract_epi16(p, 2)];
+      dr[i + 3] = t[_mm_extract_epi16(p, 3)];
+      dr[i + 4] = t[_mm_extract_epi16(p, 4)];
+      dr[i + 5] = t[_mm_extract_epi16(p, 5)];
+      dr[i + 6] = t[_mm_extract_epi16(p, 6)];
+      dr[i + 7] = t[_mm_extract_epi16(p, 7)];
     }
     for (; i < w; ++i) dr[i] = t[sr[i]];
   }
