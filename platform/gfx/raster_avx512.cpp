@@ -73,6 +73,9 @@ VT_AVX512 void CopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitc
 }
 
 VT_AVX512 void CopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key) {
+  // Rows of one 256-bit register or less (sprites, map chips) go faster in
+  // the AVX2 build than through byte masks of 64 lanes.
+  if (w <= 32) return kAvx2Kernels.copyKeyed8(d, dPitch, s, sPitch, w, h, key);
   const __m512i k = _mm512_set1_epi8(static_cast<char>(key));
   PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
