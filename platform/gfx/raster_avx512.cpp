@@ -10,8 +10,10 @@
 // GCC 12's AVX-512 headers build the unmasked forms from the masked ones
 // with an undefined pass-through operand, which this warning takes for a
 // value used uninitialised.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 
 #include "platform/gfx/raster_loops.h"
@@ -370,6 +372,8 @@ const RasterKernels kAvx512Kernels = {
     .towardColor32 = TowardColor32,
 };
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 #endif
