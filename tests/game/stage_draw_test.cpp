@@ -135,3 +135,37 @@ TEST_F(StageDrawTest, TheLandWindowStaysOffOnceSwitchedOff) {
   RunFrames(2);
   EXPECT_FALSE(landWindowShown());
 }
+
+TEST_F(StageDrawTest, EventPicturesOfTheirCurrentPageBlinkEveryFifteenFramesAt30) {
+  g_SceneManager.SetFrameRate(30);
+  auto event = [](int x, int y, int graphic, int turn) {
+    Event e;
+    e.m_nX = x;
+    e.m_nY = y;
+    e.m_Pages[0].m_nTiming = EVENTTIMING_ALLY_ACTIONEND;
+    e.m_Pages[0].m_nGraphic = graphic;
+    e.m_Pages[0].m_nTurn = turn;
+    return e;
+  };
+  g_StageData.m_Events = {event(4, 3, 2, 0), event(6, 3, 3, 5)};  // the second only on turn 5
+  std::vector<int> phase;
+  for (int frame = 0; frame < 80; ++frame) {
+    s_->DrawStage();
+    // The flag's cloth shows in both pictures; the second adds a sparkle.
+    ASSERT_TRUE(Shows(EventCell(2, 0), PixelX(4), PixelY(3))) << "frame " << frame;
+    phase.push_back(Shows(EventCell(2, 1), PixelX(4), PixelY(3)));
+    ASSERT_FALSE(Shows(EventCell(3, 0), PixelX(6), PixelY(3)) || Shows(EventCell(3, 1), PixelX(6), PixelY(3)))
+        << "an event without a current page is not drawn";
+  }
+  std::vector<int> runs;
+  int length = 0;
+  for (size_t i = 1; i < phase.size(); ++i) {
+    ++length;
+    if (phase[i] != phase[i - 1]) {
+      runs.push_back(length);
+      length = 0;
+    }
+  }
+  ASSERT_GE(runs.size(), 4u);
+  for (size_t i = 1; i < runs.size(); ++i) EXPECT_EQ(runs[i], 15) << "run " << i;
+}

@@ -8,6 +8,7 @@
 #include "shell/scene.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/stage_env.h"
+#include "tools/samplegame/builders.h"
 
 namespace {
 
@@ -35,6 +36,20 @@ class TestBattle final : public SceneBase {
   static const Handler kStates[2];
 };
 const SceneBase::Handler TestBattle::kStates[2] = {&SceneBase::StateFadeIn, &SceneBase::StateLeave};
+
+// A page at `timing` that appends `digit` to variable 1 (x 10 + digit), so
+// the variable spells the order the pages ran in.
+EventPage Recorder(int timing, int digit, bool clears = false) {
+  EventPage p = build::Page(timing, {build::Act(EVENTCMD_VAR, {1, VALUEOP_MUL, 10}),
+                                     build::Act(EVENTCMD_VAR, {1, VALUEOP_ADD, digit})});
+  if (clears) p.m_Acts.push_back(build::Act(EVENTCMD_STAGECLEAR, {}));
+  return p;
+}
+Event EventOf(std::initializer_list<EventPage> pages) {
+  Event e;
+  e.m_Pages.assign(pages.begin(), pages.end());
+  return e;
+}
 
 class StageResumeTest : public StageSceneTest {
  protected:
@@ -121,4 +136,50 @@ TEST_F(StageResumeTest, LeavingForTheWorldMapLetsTheObjectGo) {
   g_SceneCreate[SCENE_WORLDMAP] = nullptr;
   RunFrames(1);
   EXPECT_EQ(g_SceneManager.m_lpStage, nullptr) << "deleted at the next scene change";
+}
+
+TEST_F(StageResumeTest, AfterBattleTimingsRunInTheirOrder) {
+  struct Case {
+    const char* name;
+    bool enemyFalls, friendFalls, leader;
+    int want;
+  };
+  const Case cases[] = {
+      {"nobody fell", false, false, false, 12},
+      {"the enemy fell", true, false, false, 1234},
+      {"a friend fell", false, true, false, 1267},
+      {"the leader fell", false, true, true, 12567},
+  };
+  StageBoundsScope scope(g_StageData.Bounds());
+  // Each plain timing has an event of its own; the friend-side unit holds the
+  // event of the three held timings.
+  g_StageData.m_Events = {EventOf({Recorder(EVENTTIMING_BATTLEEND, 1)}), EventOf({Recorder(EVENTTIMING_BATTLEWON, 3)}),
+                          EventOf({Recorder(EVENTTIMING_LEADERLOST, 5)}), EventOf({Recorder(EVENTTIMING_BATTLELOST, 6)}),
+                          EventOf({Recorder(EVENTTIMING_HOLDER_BATTLEEND, 2), Recorder(EVENTTIMING_HOLDER_BATTLEWON, 4),
+                                   Recorder(EVENTTIMING_HOLDER_BATTLELOST, 7)})};
+  for (const Case& c : cases) {
+    g_GameProgress.m_Var.at(1) = 0;
+    g_enemyFalls = c.enemyFalls;
+    g_Party[0].m_bLeader = c.leader;
+    g_Party[0].m_bDead = c.friendFalls;  // as the battle writes it back
+    g_Party[0].m_lpEvent = &g_StageData.m_Events[4];
+    s_->m_Enemies[0]->m_bDead = 0;
+    s_->PutUnit(s_->m_Enemies[0], 9, 2);
+    Attack();
+    ASSERT_TRUE(RunUntilState(STAGE_ACTIONEND)) << c.name;
+    EXPECT_EQ(g_GameProgress.m_Var.at(1), c.want) << c.name;
+    g_Party[0].m_bDead = 0;
+  }
+}
+
+TEST_F(StageResumeTest, APageThatEndsTheStageStopsTheRest) {
+  StageBoundsScope scope(g_StageData.Bounds());
+  g_StageData.m_Events = {EventOf({Recorder(EVENTTIMING_BATTLEEND, 1, true)}),
+                          EventOf({Recorder(EVENTTIMING_BATTLEWON, 3)})};
+  g_GameProgress.m_Var.at(1) = 0;
+  g_enemyFalls = true;
+  Attack();
+  ASSERT_TRUE(RunUntilState(STAGE_CLEAR));
+  EXPECT_EQ(g_GameProgress.m_Var.at(1), 1);
+  EXPECT_EQ(s_->m_nResult, STAGERESULT_CLEAR);
 }
