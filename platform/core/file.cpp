@@ -1,10 +1,12 @@
 #include "platform/core/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,36 @@ bool FaultAt(AtomicWriteStep s) { return g_fault.load(std::memory_order_relaxed)
 std::string DirOf(const std::string& path) {
   size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+// The temporary file of a target: one name per target, so that a write cut
+// short by a crash leaves at most one file behind, which the next write of the
+// same target replaces.
+constexpr char kTempSuffix[] = ".tmp";
+// Writers before the fixed name made "<target>.tmp" and six random letters.
+constexpr size_t kOldTempRandom = 6;
+
+bool IsTempOf(const std::string& name, const std::string& base) {
+  const std::string stem = base + kTempSuffix;
+  if (name.compare(0, stem.size(), stem) != 0) return false;
+  if (name.size() == stem.size()) return true;
+  if (name.size() != stem.size() + kOldTempRandom) return false;
+  for (size_t i = stem.size(); i < name.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// Removes every temporary file of `target` left by a write that never ended:
+// it only takes room, which a nearly full disk needs for the next write.
+void RemoveStaleTemps(const std::string& target) {
+  const std::string dir = DirOf(target);
+  const size_t slash = target.rfind('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  while (dirent* e = ::readdir(d))
+    if (IsTempOf(e->d_name, base)) ::unlinkat(::dirfd(d), e->d_name, 0);
+  ::closedir(d);
 }
 }  // namespace
 
@@ -102,15 +134,15 @@ bool AtomicFileWriter::Open(const std::string& hostPath) {
   failed_ = false;
   target_ = hostPath;
   if (FaultAt(AtomicWriteStep::Open)) return false;
-  std::string tmpl = hostPath + ".tmpXXXXXX";
-  std::vector<char> buf(tmpl.begin(), tmpl.end());
-  buf.push_back('\0');
-  int fd = mkostemp(buf.data(), O_CLOEXEC);
+  RemoveStaleTemps(hostPath);
+  // Made anew, never opened through a link planted in its place.
+  const std::string temp = hostPath + kTempSuffix;
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  // mkostemp makes the file private; a settings file should read like any other.
+  // Whatever the process's mask, a settings file should read like any other.
   fchmod(fd, 0644);
   fd_ = fd;
-  temp_ = buf.data();
+  temp_ = temp;
   return true;
 }
 

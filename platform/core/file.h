@@ -6,11 +6,14 @@
 // length by what the file really holds.
 //
 // Writing files the player keeps (saves, settings) goes through AtomicFileWriter:
-// the bytes go to a temporary file beside the target, every write is checked,
-// the file is flushed and synced, and only then renamed over the target. A
-// crash or a full disk at any point leaves the previous file whole.
+// the bytes go to a temporary file beside the target ("<target>.tmp"), every
+// write is checked, the file is flushed and synced, and only then renamed over
+// the target. A crash or a full disk at any point leaves the previous file
+// whole, and the temporary files a crash leaves are removed by the next write
+// of the same target before it takes any room.
 //
-// One object is used by one thread at a time.
+// One object is used by one thread at a time, and one target is written by one
+// object at a time.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,7 +64,8 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  // Creates the temporary file beside hostPath.
+  // Removes the temporary files earlier writes of hostPath left behind, then
+  // creates its own beside hostPath.
   bool Open(const std::string& hostPath);
   // False once any write has failed; later writes do nothing.
   bool Write(const void* src, size_t n);

@@ -102,12 +102,18 @@ TEST_F(SaveSlotTest, AFailedSaveLeavesTheOldFileAndSummary) {
     EXPECT_EQ(UserDataFiles(), (std::vector<std::string>{"SaveData01.dat", "SaveData02.dat"}));
   }
   // A save cut short by a crash leaves only its temporary file, which nothing
-  // reads and the next save replaces.
+  // reads and the next save of that slot removes.
+  dir_.WriteFile("user_data/SaveData01.dat.tmp", before.substr(0, 100));
   dir_.WriteFile("user_data/SaveData01.dat.tmpAbC123", before.substr(0, 100));
   ScanSaveSlots(g_SaveSlots);
   EXPECT_EQ(g_SaveSlots[0].m_nMoney, 100);
   ASSERT_EQ(LoadGame(0), 1);
   EXPECT_EQ(g_GameProgress.m_nMoney, 100);
+  g_GameProgress.m_nMoney = 222;
+  ASSERT_EQ(SaveGame(0), 1);
+  EXPECT_EQ(UserDataFiles(), (std::vector<std::string>{"SaveData01.dat", "SaveData02.dat"}));
+  ASSERT_EQ(LoadGame(0), 1);
+  EXPECT_EQ(g_GameProgress.m_nMoney, 222);
 
   std::filesystem::remove_all("user_data");
   EXPECT_EQ(SaveGame(0), 0);  // no folder to write into

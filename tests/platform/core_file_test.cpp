@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "platform/core/file.h"
 #include "tests/support/temp_dir.h"
@@ -66,4 +69,38 @@ TEST(AtomicFileWriter, AbandonedWriterLeavesNothingBehind) {
   }
   EXPECT_FALSE(HostFileExists("new.dat"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 0);
+}
+
+// A write cut short by a crash leaves its temporary file; the next write of the
+// same target removes every such file of its target (the fixed name and the
+// random names of earlier writers) and nothing else.
+TEST(AtomicFileWriter, TheNextWriteRemovesTheTemporaryFilesCrashesLeft) {
+  TempGameDir dir;
+  dir.WriteFile("save.dat", "old");
+  for (const char* stale : {"save.dat.tmp", "save.dat.tmpAbC123", "save.dat.tmpzz9ZZ9"}) dir.WriteFile(stale, "half");
+  for (const char* other : {"save.dat.tmpnotes", "save.dat.tmp.txt", "other.dat.tmpAbC123", "save.dat2.tmp"})
+    dir.WriteFile(other, "keep");
+  AtomicFileWriter w;
+  ASSERT_TRUE(w.Open("save.dat"));
+  ASSERT_TRUE(w.Write("new", 3));
+  ASSERT_TRUE(w.Commit());
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(".")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"other.dat.tmpAbC123", "save.dat", "save.dat.tmp.txt", "save.dat.tmpnotes",
+                                             "save.dat2.tmp"}));
+  EXPECT_EQ(TempGameDir::ReadFile("save.dat"), "new");
+}
+
+// A link planted where the temporary file goes is replaced, not written through.
+TEST(AtomicFileWriter, NeverWritesThroughALinkAtTheTemporaryName) {
+  TempGameDir dir;
+  dir.WriteFile("victim.txt", "mine");
+  std::filesystem::create_symlink("victim.txt", "save.dat.tmp");
+  AtomicFileWriter w;
+  ASSERT_TRUE(w.Open("save.dat"));
+  ASSERT_TRUE(w.Write("new", 3));
+  ASSERT_TRUE(w.Commit());
+  EXPECT_EQ(TempGameDir::ReadFile("victim.txt"), "mine");
+  EXPECT_EQ(TempGameDir::ReadFile("save.dat"), "new");
 }
