@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/audio/midi_renderer.h"
 #include "platform/audio/mixer.h"
 #include "shell/helpers.h"
 #include "shell/log.h"
@@ -195,6 +196,7 @@ void BgmPlayer::Stop() {
 void BgmPlayer::Release() {
   m_Vox.Release();
   m_Midi.CloseAll();
+  MidiFreeSoundfont();
   if (m_bMixerUser) MixerClose();
   m_bMixerUser = false;
 }

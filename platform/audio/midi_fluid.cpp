@@ -1,9 +1,9 @@
 // The General MIDI synthesiser of the MIDI stream device, over FluidSynth.
 #include <fluidsynth.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "platform/audio/midi_renderer.h"
 #include "platform/core/host.h"
@@ -12,50 +12,87 @@ namespace {
 
 const char kDefaultSoundfont[] = "/usr/share/sounds/sf2/default-GM.sf2";
 
-struct FluidCore {
+// A synthesiser's settings as every one of this device has them.
+fluid_settings_t* NewSettings(int sampleRate) {
+  fluid_settings_t* settings = new_fluid_settings();
+  if (!settings) return nullptr;
+  fluid_settings_setnum(settings, "synth.sample-rate", sampleRate);
+  fluid_settings_setstr(settings, "synth.midi-bank-select", "gs");
+  fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+  return settings;
+}
+
+// A soundfont, loaded by a synthesiser that keeps it and plays nothing.
+// Loading takes long, so the font stays for the next stream; each stream plays
+// on a synthesiser of its own made over it, so that nothing of one song
+// (voices, controllers, reverb and chorus tails, samples rendered ahead) is
+// heard in the next.
+struct Soundfont {
   fluid_settings_t* settings = nullptr;
-  fluid_synth_t* synth = nullptr;
+  fluid_synth_t* owner = nullptr;
+  fluid_sfont_t* font = nullptr;
   int sampleRate = 0;
-  std::string font;
-  ~FluidCore() {
-    if (synth) delete_fluid_synth(synth);
+  std::string path;
+  ~Soundfont() {
+    if (owner) delete_fluid_synth(owner);
     if (settings) delete_fluid_settings(settings);
   }
 };
 
-// Loading a soundfont takes long, and at most one song plays at a time: the
-// synthesiser of a closed stream is kept for the next one.
-std::mutex g_idleLock;
-std::unique_ptr<FluidCore> g_idle;
+// The file's state. The synthesisers over one soundfont share its samples,
+// which FluidSynth counts without a lock: every call into any of them (from a
+// stream's feeder or from the mixer) holds `lock`.
+struct FluidState {
+  std::mutex lock;
+  std::shared_ptr<Soundfont> kept;  // the font for the next stream
+};
+// Never destroyed: the music player's global releases the font at exit, after
+// function statics made later are gone.
+FluidState& State() {
+  static FluidState* const state = new FluidState;
+  return *state;
+}
 
-std::unique_ptr<FluidCore> MakeCore(int sampleRate, const std::string& font) {
-  auto core = std::make_unique<FluidCore>();
-  core->sampleRate = sampleRate;
-  core->font = font;
-  core->settings = new_fluid_settings();
-  if (!core->settings) return nullptr;
-  fluid_settings_setnum(core->settings, "synth.sample-rate", sampleRate);
-  fluid_settings_setstr(core->settings, "synth.midi-bank-select", "gs");
-  fluid_settings_setint(core->settings, "synth.threadsafe-api", 0);
-  core->synth = new_fluid_synth(core->settings);
-  if (!core->synth) return nullptr;
-  if (fluid_synth_sfload(core->synth, font.c_str(), 1) == FLUID_FAILED) return nullptr;
-  return core;
+std::shared_ptr<Soundfont> LoadSoundfont(int sampleRate, const std::string& path) {
+  auto sf = std::make_shared<Soundfont>();
+  sf->sampleRate = sampleRate;
+  sf->path = path;
+  sf->settings = NewSettings(sampleRate);
+  if (!sf->settings) return nullptr;
+  sf->owner = new_fluid_synth(sf->settings);
+  if (!sf->owner) return nullptr;
+  int id = fluid_synth_sfload(sf->owner, path.c_str(), 1);
+  if (id == FLUID_FAILED) return nullptr;
+  sf->font = fluid_synth_get_sfont_by_id(sf->owner, id);
+  return sf->font ? sf : nullptr;
 }
 
 class FluidRenderer : public MidiRenderer {
  public:
-  explicit FluidRenderer(std::unique_ptr<FluidCore> core) : core_(std::move(core)) {}
+  // State().lock held.
+  static std::unique_ptr<FluidRenderer> Make(std::shared_ptr<Soundfont> sf) {
+    auto r = std::unique_ptr<FluidRenderer>(new FluidRenderer(std::move(sf)));
+    r->settings_ = NewSettings(r->sf_->sampleRate);
+    if (!r->settings_) return nullptr;
+    r->synth_ = new_fluid_synth(r->settings_);
+    if (!r->synth_ || fluid_synth_add_sfont(r->synth_, r->sf_->font) == FLUID_FAILED) return nullptr;
+    r->fontAdded_ = true;
+    fluid_synth_program_reset(r->synth_);
+    return r;
+  }
+
   ~FluidRenderer() override {
-    // The next song starts with no voice and no controller of this one.
-    fluid_synth_all_sounds_off(core_->synth, -1);
-    fluid_synth_system_reset(core_->synth);
-    std::lock_guard<std::mutex> hold(g_idleLock);
-    if (!g_idle) g_idle = std::move(core_);
+    std::lock_guard<std::mutex> hold(State().lock);
+    // The font is the owner's: taken out before the synthesiser goes, which
+    // would free every font it holds.
+    if (fontAdded_) fluid_synth_remove_sfont(synth_, sf_->font);
+    if (synth_) delete_fluid_synth(synth_);
+    if (settings_) delete_fluid_settings(settings_);
   }
 
   void Send(uint64_t, const BYTE* m, size_t n) override {
-    fluid_synth_t* s = core_->synth;
+    std::lock_guard<std::mutex> hold(State().lock);
+    fluid_synth_t* s = synth_;
     if (n >= 2 && m[0] == 0xF0) {
       size_t len = n - 1;
       if (m[n - 1] == 0xF7) --len;
@@ -81,9 +118,10 @@ class FluidRenderer : public MidiRenderer {
   void Render(float* out, int frames) override {
     constexpr int kChunk = 512;
     float left[kChunk], right[kChunk];
+    std::lock_guard<std::mutex> hold(State().lock);
     while (frames > 0) {
       int n = frames < kChunk ? frames : kChunk;
-      fluid_synth_write_float(core_->synth, n, left, 0, 1, right, 0, 1);
+      fluid_synth_write_float(synth_, n, left, 0, 1, right, 0, 1);
       for (int i = 0; i < n; ++i) {
         out[2 * i] += left[i];
         out[2 * i + 1] += right[i];
@@ -94,10 +132,21 @@ class FluidRenderer : public MidiRenderer {
   }
 
  private:
-  std::unique_ptr<FluidCore> core_;
+  explicit FluidRenderer(std::shared_ptr<Soundfont> sf) : sf_(std::move(sf)) {}
+
+  std::shared_ptr<Soundfont> sf_;  // kept alive while this plays over it
+  fluid_settings_t* settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  bool fontAdded_ = false;
 };
 
 }  // namespace
+
+void MidiFreeSoundfont() {
+  std::shared_ptr<Soundfont> kept;
+  std::lock_guard<std::mutex> hold(State().lock);
+  kept = std::move(State().kept);
+}
 
 const char* MidiSoundfontPath() {
   static thread_local std::string path;
@@ -107,15 +156,20 @@ const char* MidiSoundfontPath() {
 }
 
 std::unique_ptr<MidiRenderer> MidiCreateSynth(int sampleRate) {
-  std::string font = MidiSoundfontPath();
+  const std::string path = MidiSoundfontPath();
+  FluidState& st = State();
+  std::shared_ptr<Soundfont> sf;
   {
-    std::lock_guard<std::mutex> hold(g_idleLock);
-    if (g_idle && g_idle->sampleRate == sampleRate && g_idle->font == font)
-      return std::make_unique<FluidRenderer>(std::move(g_idle));
-    g_idle.reset();
+    std::lock_guard<std::mutex> hold(st.lock);
+    if (st.kept && st.kept->sampleRate == sampleRate && st.kept->path == path) sf = st.kept;
   }
-  std::unique_ptr<FluidCore> core = MakeCore(sampleRate, font);
-  if (!core && font != kDefaultSoundfont) core = MakeCore(sampleRate, kDefaultSoundfont);
-  if (!core) return nullptr;
-  return std::make_unique<FluidRenderer>(std::move(core));
+  if (!sf) {
+    // Loaded without the lock: streams playing meanwhile go on.
+    sf = LoadSoundfont(sampleRate, path);
+    if (!sf && path != kDefaultSoundfont) sf = LoadSoundfont(sampleRate, kDefaultSoundfont);
+    if (!sf) return nullptr;
+  }
+  std::lock_guard<std::mutex> hold(st.lock);
+  st.kept = sf;
+  return FluidRenderer::Make(std::move(sf));
 }

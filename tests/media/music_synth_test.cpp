@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "media/music/bgm.h"
+#include "platform/audio/midi_renderer.h"
 #include "platform/audio/mixer.h"
+#include "tests/support/smf_writer.h"
+#include "tests/support/spectrum.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 #include "vox/ogg_encode.h"
@@ -74,4 +77,42 @@ TEST_F(RealRenderers, AnOggTrackSoundsThroughTheMixer) {
   bgm.Stop();
   EXPECT_EQ(Rms(Pull(4096, nullptr)), 0.0);
   bgm.Release();
+}
+
+// A song change keeps the soundfont of the song before: the new song must
+// start as on a freshly loaded synthesiser, with no reverb tail and no sample
+// of the old song.
+TEST_F(RealRenderers, ANewSongStartsAsOnAFreshSynthesiser) {
+  // The old song: a loud chord with full reverb and chorus, held to the end.
+  SmfTrack loud;
+  loud.Ev(0, {0xB0, 91, 127}).Ev(0, {0xB0, 93, 127}).Ev(0, {0xB0, 7, 127});
+  for (int key : {48, 52, 55, 60, 64, 67}) loud.NoteOn(0, 0, key, 127);
+  loud.End(96 * 8);
+  dir_.WriteFile("old.mid", SmfFile(0, 96, {loud}));
+  // The new song: silent for its first 100 ms (at 96 ticks a half second,
+  // 20 ticks), then one soft note.
+  SmfTrack soft;
+  soft.NoteOn(20, 0, 72, 60).End(96 * 4);
+  dir_.WriteFile("new.mid", SmfFile(0, 96, {soft}));
+  const int first50ms = kRate / 20;
+  const int first150ms = 3 * kRate / 20;
+
+  auto play = [&](const char* file, int frames) {
+    MidiStream s(file);
+    EXPECT_TRUE(s.HasImage());
+    s.Restart();
+    std::vector<float> out = Pull(frames, &s);
+    s.Stop(false);
+    s.Close();
+    return out;
+  };
+  MidiFreeSoundfont();
+  const std::vector<float> fresh = play("new.mid", first150ms);
+  play("old.mid", kRate);
+  const std::vector<float> reused = play("new.mid", first150ms);
+  // Nothing at all before the new song's first note...
+  EXPECT_LT(LeftLevelDb(reused, 0, first50ms), -120.0);
+  // ... and its note as on a fresh synthesiser.
+  const size_t note = kRate / 10;
+  EXPECT_NEAR(LeftLevelDb(reused, note, first50ms), LeftLevelDb(fresh, note, first50ms), 1.0);
 }
