@@ -213,17 +213,17 @@ void WorldMapScene::BackToWalk() {
   g_CursorStack.Pop(1);
   if (m_bArrival) {
     // Turned down on arrival: the walker goes back to the cell before its
-    // step onto the stage, and the view with it.
+    // step onto the stage, and the view with it. That cell may be the stage
+    // itself (the walker never stepped) or another stage it had turned down:
+    // either waits for decide while the walker stays.
     CursorRec& cell = *g_CursorStack.Current();
     cell = m_SavedCursor;
     cell.x = kWalkerX;
     cell.y = kWalkerY;
     SetView(cell);
     RenderMap(&g_SD[kSurfaceMap]);
-    if (m_lpNode && cell.col == m_lpNode->m_nX && cell.row == m_lpNode->m_nY) {
-      m_nHoldX = cell.col;
-      m_nHoldY = cell.row;
-    }
+    m_nHoldX = cell.col;
+    m_nHoldY = cell.row;
   }
   m_nStep = 0;
   m_nState = WORLD_WALK;

@@ -71,9 +71,9 @@ class WorldMapScene final : public SceneBase {
   int m_bStageLoaded = 0;
   // The confirmation opened on arrival (not by decide).
   int m_bArrival = 0;
-  // A cell whose stage was turned down while the walker stood on it: it waits
-  // for decide until the walker leaves the cell, or the confirmation would
-  // open again on every frame. -1 for none.
+  // The cell the walker stands on after a stage was turned down on arrival: a
+  // stage there waits for decide until the walker leaves the cell, or its
+  // confirmation would open again at once. -1 for none.
   int m_nHoldX = -1;
   int m_nHoldY = -1;
 

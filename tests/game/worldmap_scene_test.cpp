@@ -345,3 +345,22 @@ TEST_F(WorldMapTest, LostMapIsDrawnAgain) {
   EXPECT_EQ(g_SD[22].bLostContent, 0);
   EXPECT_TRUE(ChipAt(8, 7, kRoad));
 }
+
+// Turned down on arrival, a stage sends the walker back to the cell it came
+// from; when that cell is itself a stage that starts on arrival, it waits for
+// decide too, or its confirmation would open at once.
+TEST_F(WorldMapTest, SteppingBackOntoAStageAfterTurningOneDownWaitsForDecide) {
+  g_WorldMapData.m_Nodes.push_back(StageNode(2, 3, 8, kFixtureStage1));
+  EnterAt(3, 3);
+  Frame();
+  Press(BUTTON_CANCEL);  // stage 1, where the walker starts, is turned down
+  Frame(DIR_LEFT);
+  EXPECT_EQ(State(SCENE_WORLDMAP), WORLD_CONFIRM);
+  Frame();
+  Press(BUTTON_CANCEL);  // and so is stage 8 beside it
+  ExpectWalkerAt(3, 3);
+  for (int i = 0; i < 3; ++i) Frame();
+  EXPECT_EQ(State(SCENE_WORLDMAP), WORLD_WALK);
+  Press(BUTTON_DECIDE);
+  EXPECT_EQ(State(SCENE_WORLDMAP), WORLD_CONFIRM);
+}
