@@ -185,18 +185,15 @@ void FillRect(const Target& t, int x0, int y0, int x1, int y1, uint32_t v) {
   }
 }
 
-// A constant colour blended over a rectangle of a 16-bit target: each
-// channel's result depends on its own level only, so one map serves all.
-void BlendConst16(const Target& t, int x0, int y0, int x1, int y1, uint32_t c) {
-  const PixelChannels ch = PixelFormatChannels(t.format);
+// The map that blends the constant colour c over the pixels of a 16-bit
+// format: each channel's result depends on its own level only, so one map
+// serves a whole rectangle.
+ChannelMap16 BlendMap16(PixelFormat f, uint32_t c) {
+  const PixelChannels ch = PixelFormatChannels(f);
   const uint32_t a = c >> 24;
   const uint32_t colour[4] = {(c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, a};
   const uint32_t maxes[4] = {ch.maxR, ch.maxG, ch.maxB, ch.maxA};
-  const ChannelMap16 map =
-      MakeChannelMap16(ch, [&](int k, uint32_t level) { return BlendLevel(colour[k], a, level, maxes[k]); });
-  const int pitch = t.pitch / 2;
-  uint16_t* first = reinterpret_cast<uint16_t*>(t.Row(y0)) + x0;
-  RectMap16(first, pitch, first, pitch, x1 - x0, y1 - y0, map);
+  return MakeChannelMap16(ch, [&](int k, uint32_t level) { return BlendLevel(colour[k], a, level, maxes[k]); });
 }
 
 // Texels of partial alpha (text edges, blended targets) over the pixels
@@ -214,6 +211,12 @@ void BlendPartialTexels(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, 
 }
 
 }  // namespace
+
+struct D3DDevice::BlendMap {
+  PixelFormat format;
+  uint32_t colour;  // ARGB
+  ChannelMap16 map;
+};
 
 // ---- resources ----
 
@@ -689,7 +692,14 @@ void D3DDevice::DrawFill(const Span& r, const QuadPlan& plan) {
     if (plan.tb == 4) {
       RectBlendConst32(reinterpret_cast<uint32_t*>(tg.Row(r.y0)) + r.x0, tg.pitch / 4, r.x1 - r.x0, r.y1 - r.y0, c, a);
     } else {
-      BlendConst16(tg, r.x0, r.y0, r.x1, r.y1, c);
+      // Boxes of one colour come many to a frame: their map is made once.
+      if (!blendMap_ || blendMap_->format != tg.format || blendMap_->colour != c) {
+        if (!blendMap_) blendMap_ = std::make_unique<BlendMap>();
+        *blendMap_ = BlendMap{tg.format, c, BlendMap16(tg.format, c)};
+      }
+      const int pitch = tg.pitch / 2;
+      uint16_t* first = reinterpret_cast<uint16_t*>(tg.Row(r.y0)) + r.x0;
+      RectMap16(first, pitch, first, pitch, r.x1 - r.x0, r.y1 - r.y0, blendMap_->map);
     }
   }
 }

@@ -342,6 +342,8 @@ class D3DDevice {
   DWORD samp_[2][static_cast<int>(D3DSAMP::Count)] = {};
   DWORD tss_[static_cast<int>(D3DTSS::Count)] = {};
   std::vector<D3DResource*> live_;  // textures, plain surfaces and buffers of this device
+  struct BlendMap;                   // the last blended fill's channel map on a 16-bit target
+  std::unique_ptr<BlendMap> blendMap_;
   friend class D3DResource;
   friend class D3DSurface;
   friend class D3DTexture;

@@ -394,25 +394,121 @@ VT_AVX2_INLINE void Map32(const Tables<2>& t, const uint16_t* s, __m256i& first,
   second = _mm256_unpackhi_epi8(bytes[0], bytes[1]);
 }
 
-VT_AVX2 void Map16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map) {
-  if (w < 32) {
-    for (int y = 0; y < h; ++y) TablesRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
-    return;
-  }
-  const Tables<2> t = MakeTables<uint16_t, 2>(map);
+// One byte of a table's entries for the 32 indexes x, its parts as in
+// ByteTables; x1..x3 are x - 16, x - 32, x - 48.
+template <bool Wide>
+VT_AVX2_INLINE __m256i LookUpByte(const __m256i* part, __m256i x, __m256i x1, __m256i x2, __m256i x3) {
+  const __m256i r = _mm256_xor_si256(_mm256_shuffle_epi8(part[0], x), _mm256_shuffle_epi8(part[1], x1));
+  if (!Wide) return r;
+  return _mm256_xor_si256(r, _mm256_xor_si256(_mm256_shuffle_epi8(part[2], x2), _mm256_shuffle_epi8(part[3], x3)));
+}
+
+// The maps of the fades and blended fills: the red table (with the alpha bit
+// above it) fills only the high byte of a result and the blue one only the
+// low byte, and the green entries are one byte moved up by green's shift.
+// Green is then looked up once, as that byte, and moved into both halves of
+// the result; no lookup tests which bytes are used, and the shapes of the
+// red and green tables are fixed at compile time.
+struct ChannelPlanes {
+  Tables<2> t;
+  ByteTables<1> green;  // the green entries moved down by `shift`
+  __m128i shift, back;  // green's shift, and 8 - shift
+  __m256i lowBits, highBits;  // what each half keeps of the moved bytes
+};
+
+template <bool HiWide, bool MidWide>
+VT_AVX2_INLINE void MapChannels32(const ChannelPlanes& c, const uint16_t* s, __m256i& first, __m256i& second) {
+  const Tables<2>& t = c.t;
+  const __m256i a = Load(s), b = Load(s + 16);
+  const __m256i k16 = _mm256_set1_epi8(16), k32 = _mm256_set1_epi8(32), k48 = _mm256_set1_epi8(48);
+  __m256i hx = _mm256_packus_epi16(_mm256_srl_epi16(a, t.hiShift), _mm256_srl_epi16(b, t.hiShift));
+  if (!HiWide) hx = _mm256_and_si256(hx, t.hi.index);
+  __m256i high = LookUpByte<HiWide>(t.hi.part[1], hx, _mm256_sub_epi8(hx, k16), _mm256_sub_epi8(hx, k32),
+                                    _mm256_sub_epi8(hx, k48));
+  const __m256i m = t.mid.index16;
+  const __m256i mx =
+      _mm256_packus_epi16(_mm256_and_si256(_mm256_srli_epi16(a, 5), m), _mm256_and_si256(_mm256_srli_epi16(b, 5), m));
+  const __m256i mx1 = _mm256_sub_epi8(mx, k16);
+  const __m256i mx2 = MidWide ? _mm256_sub_epi8(mx, k32) : mx1, mx3 = MidWide ? _mm256_sub_epi8(mx, k48) : mx1;
+  // Moving the packed bytes in 16-bit lanes carries bits into the neighbour
+  // byte; the masks drop them.
+  const __m256i g = LookUpByte<MidWide>(c.green.part[0], mx, mx1, mx2, mx3);
+  high = _mm256_or_si256(high, _mm256_and_si256(_mm256_srl_epi16(g, c.back), c.highBits));
+  __m256i low = _mm256_and_si256(_mm256_sll_epi16(g, c.shift), c.lowBits);
+  const __m256i l = t.lo.index16;
+  const __m256i lx = _mm256_packus_epi16(_mm256_and_si256(a, l), _mm256_and_si256(b, l));
+  low = _mm256_or_si256(low, LookUpByte<false>(t.lo.part[0], lx, _mm256_sub_epi8(lx, k16), lx, lx));
+  first = _mm256_unpacklo_epi8(low, high);
+  second = _mm256_unpackhi_epi8(low, high);
+}
+
+// The rows of a map, 32 pixels a step by `map32` (Map32 or MapChannels32)
+// with its tables.
+template <typename Tab, typename Step>
+VT_AVX2_INLINE void MapRows(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const Tab& t,
+                            Step map32) {
   const int last = w - 32;
   for (int y = 0; y < h; ++y) {
     uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
     __m256i tail0, tail1, r0, r1;
-    Map32(t, sr + last, tail0, tail1);
+    map32(t, sr + last, tail0, tail1);
     for (int i = 0; i < last; i += 32) {
-      Map32(t, sr + i, r0, r1);
+      map32(t, sr + i, r0, r1);
       Store(dr + i, r0);
       Store(dr + i + 16, r1);
     }
     Store(dr + last, tail0);
     Store(dr + last + 16, tail1);
+  }
+}
+
+template <bool HiWide, bool MidWide>
+VT_AVX2 void MapChannelRows(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,
+                            const ChannelPlanes& c) {
+  MapRows(d, dPitch, s, sPitch, w, h, c, MapChannels32<HiWide, MidWide>);
+}
+
+VT_AVX2 void MapAnyRows(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const Tables<2>& t) {
+  MapRows(d, dPitch, s, sPitch, w, h, t, Map32);
+}
+
+// The shift that makes every green entry a byte: each entry that byte moved
+// up by it, with no bits below; -1 when there is none.
+int GreenShift(const uint16_t* mid) {
+  uint32_t all = 0;
+  for (int i = 0; i < 64; ++i) all |= mid[i];
+  if (all == 0) return 0;
+  const int k = __builtin_ctz(all);
+  return k <= 8 && (all >> k) < 256 ? k : -1;
+}
+
+VT_AVX2 void Map16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map) {
+  if (w < 32) {
+    for (int y = 0; y < h; ++y) TablesRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
+    return;
+  }
+  ChannelPlanes c;
+  c.t = MakeTables<uint16_t, 2>(map);
+  const int k = GreenShift(map.mid);
+  if (c.t.hi.used[0] || c.t.lo.used[1] || k < 0) return MapAnyRows(d, dPitch, s, sPitch, w, h, c.t);
+  uint16_t green[64];
+  for (int i = 0; i < 64; ++i) green[i] = static_cast<uint16_t>(map.mid[i] >> k);
+  c.green = MakeByteTables<uint16_t, 1>(green, 64);
+  c.shift = _mm_cvtsi32_si128(k);
+  c.back = _mm_cvtsi32_si128(8 - k);
+  c.lowBits = _mm256_set1_epi8(static_cast<char>((0xFF << k) & 0xFF));
+  c.highBits = _mm256_set1_epi8(static_cast<char>(0xFF >> (8 - k)));
+  // The green table's shape decides its lookup; its copy moved down has the
+  // same one.
+  c.t.mid.wide = c.green.wide;
+  c.t.mid.index16 = c.green.index16;
+  if (c.t.hi.wide) {
+    c.green.wide ? MapChannelRows<true, true>(d, dPitch, s, sPitch, w, h, c)
+                 : MapChannelRows<true, false>(d, dPitch, s, sPitch, w, h, c);
+  } else {
+    c.green.wide ? MapChannelRows<false, true>(d, dPitch, s, sPitch, w, h, c)
+                 : MapChannelRows<false, false>(d, dPitch, s, sPitch, w, h, c);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
 #include <memory>
 
 #include "platform/gfx/raster_loops.h"
@@ -308,18 +309,21 @@ void MapByTables(T* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, 
     T* dr = d + static_cast<size_t>(y) * dPitch;
     const uint16_t* sr = s + static_cast<size_t>(y) * sPitch;
     int i = 0;
-    // Eight pixels read at once, so that the reads of a row run ahead of its
-    // writes, also when d is s.
+    // Eight pixels read at once into two general registers, so that the
+    // reads of a row run ahead of its writes (also when d is s) and no
+    // vector lane has to be moved out one by one.
     for (; i + 8 <= w; i += 8) {
-      const __m128i p = Load(sr + i);
-      dr[i] = t[_mm_extract_epi16(p, 0)];
-      dr[i + 1] = t[_mm_extract_epi16(p, 1)];
-      dr[i + 2] = t[_mm_extract_epi16(p, 2)];
-      dr[i + 3] = t[_mm_extract_epi16(p, 3)];
-      dr[i + 4] = t[_mm_extract_epi16(p, 4)];
-      dr[i + 5] = t[_mm_extract_epi16(p, 5)];
-      dr[i + 6] = t[_mm_extract_epi16(p, 6)];
-      dr[i + 7] = t[_mm_extract_epi16(p, 7)];
+      uint64_t a, b;
+      std::memcpy(&a, sr + i, sizeof a);
+      std::memcpy(&b, sr + i + 4, sizeof b);
+      dr[i] = t[a & 0xFFFF];
+      dr[i + 1] = t[(a >> 16) & 0xFFFF];
+      dr[i + 2] = t[(a >> 32) & 0xFFFF];
+      dr[i + 3] = t[a >> 48];
+      dr[i + 4] = t[b & 0xFFFF];
+      dr[i + 5] = t[(b >> 16) & 0xFFFF];
+      dr[i + 6] = t[(b >> 32) & 0xFFFF];
+      dr[i + 7] = t[b >> 48];
     }
     for (; i < w; ++i) dr[i] = t[sr[i]];
   }

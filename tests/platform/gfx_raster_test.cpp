@@ -221,6 +221,28 @@ TEST_F(EveryLevel, ChannelMapsMatchThePlainLoops) {
   }
 }
 
+TEST_F(EveryLevel, ChannelMapsOfEachLayoutMatchThePlainLoops) {
+  // The maps the fades and blended fills make: each channel's result at its
+  // own place (the builds take a shorter way for them).
+  std::mt19937 rng(9);
+  for (PixelFormat f : {PixelFormat::R5G6B5, PixelFormat::X1R5G5B5, PixelFormat::A1R5G5B5}) {
+    const PixelChannels ch = PixelFormatChannels(f);
+    const uint32_t maxes[4] = {ch.maxR, ch.maxG, ch.maxB, ch.maxA};
+    uint32_t levels[4][64];
+    for (auto& row : levels) {
+      for (uint32_t& v : row) v = rng();
+    }
+    const ChannelMap16 m = MakeChannelMap16(ch, [&](int c, uint32_t v) { return levels[c][v] % (maxes[c] + 1); });
+    ExpectEveryValueAsPlain<uint16_t>(PixelFormatName(f), [&m](uint16_t* out, const uint16_t* in) {
+      RectMap16(out, 256, in, 256, 256, 256, m);
+    });
+    ExpectSameAsPlain<uint16_t>("layout map in place", {0, 0xFFFF}, [&m](uint16_t* d, const uint16_t*, int w, int h, int p) {
+      RectMap16(d, p, d, p, w, h, m);
+      return 0;
+    });
+  }
+}
+
 TEST_F(EveryLevel, WideningTablesMatchThePlainLoops) {
   std::mt19937 rng(11);
   for (int hiShift : {10, 11}) {
