@@ -201,20 +201,20 @@ VT_AVX2 void Fill8(uint8_t* d, int n, uint8_t v) {
 // ---- blends ----
 
 struct BlendConstants {
-  __m256i ia, iaHigh, addLow, addHigh, low, high, m257;
+  __m256i ia, add, m257;
 };
 
-// Each 16-bit lane holds one byte: the low bytes (blue, red) and, left in
-// place, the high bytes (green, alpha) of the pixels in turn. x = d * (255 -
-// a) + c * a + 128 <= 65153, and x - 128 divided by 255 and rounded is (x +
-// (x >> 8)) >> 8, which is (x * 257) >> 16.
+// The bytes of two pixels at a time in each 16-bit half of a 128-bit lane:
+// x = d * (255 - a) + c * a + 128 <= 65153, and x - 128 divided by 255 and
+// rounded is (x * 257) >> 16. Widening and packing per 128-bit lane put the
+// pixels back in their order.
 VT_AVX2_INLINE __m256i BlendConst(const BlendConstants& k, __m256i v) {
-  const __m256i xl = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, k.low), k.ia), k.addLow);
-  // (d << 8) * ((255 - a) << 8) >> 16 is d * (255 - a).
-  const __m256i xh = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(v, k.high), k.iaHigh), k.addHigh);
-  const __m256i l = _mm256_mulhi_epu16(xl, k.m257);
-  const __m256i h = _mm256_add_epi16(xh, _mm256_srli_epi16(xh, 8));  // the result in the high byte
-  return _mm256_or_si256(l, _mm256_and_si256(h, k.high));
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lo =
+      _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(v, zero), k.ia), k.add), k.m257);
+  const __m256i hi =
+      _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(v, zero), k.ia), k.add), k.m257);
+  return _mm256_packus_epi16(lo, hi);
 }
 
 VT_AVX2 void BlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a) {
@@ -222,10 +222,12 @@ VT_AVX2 void BlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, 
     for (int y = 0; y < h; ++y) BlendConstRow(d + static_cast<size_t>(y) * dPitch, w, argb, a);
     return;
   }
-  uint32_t add[4];
-  for (int c = 0; c < 4; ++c) add[c] = ((argb >> (8 * c)) & 0xFF) * a + 128;
-  const BlendConstants k{Set16(255 - a),  Set16((255 - a) << 8), Set32(add[2] << 16 | add[0]),
-                         Set32(add[3] << 16 | add[1]), Set16(0xFF), Set16(0xFF00), Set16(257)};
+  short add[4];
+  for (int c = 0; c < 4; ++c) add[c] = static_cast<short>(((argb >> (8 * c)) & 0xFF) * a + 128);
+  const BlendConstants k{Set16(255 - a),
+                         _mm256_set_epi16(add[3], add[2], add[1], add[0], add[3], add[2], add[1], add[0], add[3],
+                                          add[2], add[1], add[0], add[3], add[2], add[1], add[0]),
+                         Set16(257)};
   const int last = w - 8;
   for (int y = 0; y < h; ++y) {
     uint32_t* row = d + static_cast<size_t>(y) * dPitch;
@@ -246,8 +248,9 @@ struct TowardConstants {
   __m256i mulLow, mulHigh, addLow, addHigh, low, high, colour;
 };
 
-// Bytes in 16-bit lanes as above: s * f + c * (256 - f) <= 255 * 256; byte
-// 3 comes from d.
+// Each 16-bit lane holds one byte: the low bytes (blue, red) in place, the
+// high bytes (green) left in the high half; s * f + c * (256 - f) <= 255 *
+// 256. Byte 3 comes from d.
 VT_AVX2_INLINE __m256i Toward(const TowardConstants& k, const uint32_t* d, const uint32_t* s) {
   const __m256i v = Load(s);
   const __m256i l = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, k.low), k.mulLow), k.addLow), 8);

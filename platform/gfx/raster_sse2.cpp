@@ -190,17 +190,17 @@ void Fill8(uint8_t* d, int n, uint8_t v) {
 // ---- blends ----
 
 struct BlendConstants {
-  __m128i ia, iaHigh, addLow, addHigh;
+  __m128i ia, add, m257;
 };
 
-// Each 16-bit lane holds one byte, as in the AVX2 build.
+// The bytes of two pixels at a time in 16-bit lanes: x = d * (255 - a) + c *
+// a + 128 <= 65153, and x - 128 divided by 255 and rounded is (x * 257) >>
+// 16.
 inline __m128i BlendConst(const BlendConstants& k, __m128i v) {
-  const __m128i low = Set16(0xFF), high = Set16(0xFF00);
-  const __m128i xl = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, low), k.ia), k.addLow);
-  const __m128i xh = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(v, high), k.iaHigh), k.addHigh);
-  const __m128i l = _mm_mulhi_epu16(xl, Set16(257));
-  const __m128i h = _mm_add_epi16(xh, _mm_srli_epi16(xh, 8));
-  return _mm_or_si128(l, _mm_and_si128(h, high));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i lo = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(v, zero), k.ia), k.add), k.m257);
+  const __m128i hi = _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(v, zero), k.ia), k.add), k.m257);
+  return _mm_packus_epi16(lo, hi);
 }
 
 void BlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a) {
@@ -208,10 +208,10 @@ void BlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t
     for (int y = 0; y < h; ++y) BlendConstRow(d + static_cast<size_t>(y) * dPitch, w, argb, a);
     return;
   }
-  uint32_t add[4];
-  for (int c = 0; c < 4; ++c) add[c] = ((argb >> (8 * c)) & 0xFF) * a + 128;
-  const BlendConstants k{Set16(255 - a), Set16((255 - a) << 8), Set32(add[2] << 16 | add[0]),
-                         Set32(add[3] << 16 | add[1])};
+  short add[4];
+  for (int c = 0; c < 4; ++c) add[c] = static_cast<short>(((argb >> (8 * c)) & 0xFF) * a + 128);
+  const BlendConstants k{Set16(255 - a), _mm_set_epi16(add[3], add[2], add[1], add[0], add[3], add[2], add[1], add[0]),
+                         Set16(257)};
   const int last = w - 4;
   for (int y = 0; y < h; ++y) {
     uint32_t* row = d + static_cast<size_t>(y) * dPitch;
@@ -231,12 +231,14 @@ struct TowardConstants {
   __m128i mulLow, mulHigh, addLow, addHigh;
 };
 
+// As in the AVX2 build: one byte in each 16-bit lane. Byte 3 of the blend
+// comes out 0, so d's is simply added.
 inline __m128i Toward(const TowardConstants& k, const uint32_t* d, const uint32_t* s) {
-  const __m128i low = Set16(0xFF), high = Set16(0xFF00), colour = Set32(0x00FFFFFFu);
+  const __m128i low = Set16(0xFF), high = Set16(0xFF00), alpha = Set32(0xFF000000u);
   const __m128i v = Load(s);
   const __m128i l = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(v, low), k.mulLow), k.addLow), 8);
   const __m128i hb = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(v, high), k.mulHigh), k.addHigh);
-  return Select(colour, _mm_or_si128(l, _mm_and_si128(hb, high)), Load(d));
+  return _mm_or_si128(_mm_or_si128(l, _mm_and_si128(hb, high)), _mm_and_si128(Load(d), alpha));
 }
 
 constexpr int kAhead = 512;  // pixels
