@@ -112,7 +112,7 @@ SampleCell EffectCell(int anime, int cell);          // surface 17, cells 0 and 
 // Picture counts of the sheets.
 constexpr int kSamplePictures = 15;      // class pictures 0..14 (MapChara, Character)
 constexpr int kSampleMapChips = 16;      // MapChip.bmp, 2 rows of 8
-constexpr int kSampleWorldRows = 4;      // WorldEvent.bmp graphic rows
+constexpr int kSampleWorldRows = 5;      // WorldEvent.bmp graphic rows: village, tower, castle, cave, closed castle
 constexpr int kSampleEventGraphics = 8;  // Event.bmp graphics 0..7
 constexpr int kSampleEffects = 4;        // Effect.bmp strips
 

@@ -20,7 +20,7 @@ namespace {
 // World chip kinds of the default table: 0..4 blocked, 5..9 open.
 enum { WK_SEA = 0, WK_MOUNTAIN = 1, WK_FOREST = 2, WK_GRASS = 5, WK_ROAD = 6 };
 // World event rows of WorldEvent.bmp.
-enum { WROW_TOWN = 1, WROW_CASTLE = 2, WROW_ROCK = 3 };
+enum { WROW_TOWN = 1, WROW_CASTLE = 2, WROW_ROCK = 3, WROW_CLOSED = 4 };
 
 void SetLand(int id, int chip, const char* text, const char* back) {
   LandData& l = g_LandTable.at(id);
@@ -147,17 +147,19 @@ WorldMapData SampleWorldMap() {
   for (int x : {5, 6, 12, 13}) set(x, 11, WK_FOREST);
   for (int y = 0; y < small.m_nHeight; ++y)
     for (int x = 0; x < small.m_nWidth; ++x) {
-      const int kind = small.m_Tiles.at(x + (y << small.m_nBits));
-      if (kind != 0) set(x + kSampleWorldShiftX, y + kSampleWorldShiftY, kind);
+      // Every open cell of the small map is road here, in the open country.
+      if (small.m_Tiles.at(x + (y << small.m_nBits)) != 0) set(x + kSampleWorldShiftX, y + kSampleWorldShiftY, WK_ROAD);
     }
   w.m_nStartX = small.m_nStartX + kSampleWorldShiftX;
   w.m_nStartY = small.m_nStartY + kSampleWorldShiftY;
   for (WorldMapNode n : small.m_Nodes) {
     n.m_nX += kSampleWorldShiftX;
     n.m_nY += kSampleWorldShiftY;
+    // The castle ends the game; until it opens, its wall shows the castle too.
+    const bool castle = n.m_Entries.at(0).m_nEnding == ENDING_NEXTCYCLE;
     for (WorldMapEntry& e : n.m_Entries) {
-      if (e.m_nKind == WORLDENTRY_WALL) e.m_nGraphic = WROW_ROCK;
-      if (e.m_nEnding == ENDING_NEXTCYCLE) {
+      if (e.m_nKind == WORLDENTRY_WALL) e.m_nGraphic = castle ? WROW_CLOSED : WROW_ROCK;
+      if (castle && e.m_nKind == WORLDENTRY_STAGE) {
         e.m_nEnding = ENDING_GAMEEND;
         e.m_nGraphic = WROW_CASTLE;
       }

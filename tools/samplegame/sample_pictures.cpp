@@ -34,6 +34,9 @@ constexpr int kWorldChipGround[10] = {28, 19, 21, 44, 43, 17, 30, 26, 35, 45};
 // The main colour of each event graphic (0 is empty).
 constexpr int kEventBody[kSampleEventGraphics] = {0, 179, SC_RED, 42, 38, SC_YELLOW, 39, 204};
 
+// A node's flag: red until its stage is cleared, then blue; grey on a closed gate.
+int WorldFlag(int row, bool cleared) { return row == 4 ? 9 : cleared ? SC_BLUE : SC_RED; }
+
 int TitleSky(int y) { return SC_SKY_TOP + y * 32 / kTitleSkyRows; }
 int WindowBand(int y) { return SC_WINDOW_TOP + y * 32 / 480; }
 
@@ -342,17 +345,18 @@ Canvas WorldEventSheet() {
   for (int row = 0; row < kSampleWorldRows; ++row)
     for (int cleared = 0; cleared < 2; ++cleared) {
       const int x = 32 * cleared, y = 32 * row;
-      const int flag = cleared ? SC_BLUE : SC_RED;
+      const int flag = WorldFlag(row, cleared);
       switch (row) {
         case 0:
           c.Fill(x + 8, y + 16, 16, 12, 39);
           c.Triangle(x + 5, y + 16, x + 27, y + 16, x + 16, y + 7, 38);
           break;
         case 2:
-          c.Fill(x + 4, y + 12, 24, 18, 32);
+        case 4:
+          c.Fill(x + 4, y + 12, 24, 18, row == 4 ? 34 : 32);
           c.Fill(x + 4, y + 8, 6, 4, 32);
           c.Fill(x + 22, y + 8, 6, 4, 32);
-          c.Fill(x + 13, y + 20, 6, 10, 22);
+          c.Fill(x + 13, y + 20, 6, 10, row == 4 ? kSteelDark : 22);
           break;
         case 3:
           c.Ellipse(x + 16, y + 22, 12, 9, 25);
@@ -627,7 +631,7 @@ SampleCell WorldChipCell(int cell) {
 
 SampleCell WorldEventCell(int row, bool cleared) {
   const int r = row >= 0 && row < kSampleWorldRows ? row : 0;
-  return Cell(10, cleared ? 32 : 0, 32 * r, 32, 32, 20, 3, cleared ? SC_BLUE : SC_RED);
+  return Cell(10, cleared ? 32 : 0, 32 * r, 32, 32, 20, 3, WorldFlag(r, cleared));
 }
 
 SampleCell EventCell(int graphic, int frame) {
