@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets everything up, builds and runs the whole test suite:
-#   1. the normal build, warnings as errors, every test;
+#   1. the normal build, warnings as errors, every test, and the sample game's
+#      demo as ./play.sh plays it without a display;
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer, every test;
 #   3. ThreadSanitizer, the thread and message tests (label "thread");
 #   4. the fuzz targets for a fixed number of runs each (when clang is there).
@@ -25,6 +26,8 @@ build() {  # dir, cmake options...
 echo "== normal build"
 build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 300
+echo "== the sample game's demo, as ./play.sh plays it without a display"
+scripts/demo.sh build/test --check
 [ $quick -eq 1 ] && exit 0
 
 echo "== address and undefined-behaviour sanitizers"

@@ -39,6 +39,7 @@ std::vector<std::string> ChildEnvironment(const GameRun& run, const std::string&
     const std::string entry = *e;
     bool chosen = false;
     for (const char* c : kChosen) chosen = chosen || entry.rfind(c, 0) == 0;
+    for (const std::string& mine : run.env) chosen = chosen || entry.rfind(mine.substr(0, mine.find('=') + 1), 0) == 0;
     if (!chosen) env.push_back(entry);
   }
   env.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
@@ -97,6 +98,7 @@ GameRunResult RunGame(const std::string& program, const GameRun& run) {
     _exit(127);
   }
   result.started = true;
+  if (run.whileRunning) run.whileRunning();
   int status = 0;
   struct rusage usage = {};
   const double deadline = start + run.timeoutSeconds;

@@ -4,6 +4,7 @@
 // carry the scripted input, the captures, the seed and the clock. Each child
 // gets a runtime folder of its own (XDG_RUNTIME_DIR), so children running at
 // once never meet over the single-instance lock.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,11 @@ struct GameRun {
   // the window on, with the environment DisplayEnv sets.
   std::string display;
   int timeoutSeconds = 120;   // then the child is killed
-  // Extra VAR=value settings for the child.
+  // Extra VAR=value settings for the child, in place of ours of the same name.
   std::vector<std::string> env;
+  // Called on the caller's thread once the child has started, before the
+  // wait for its end (screenshots of a window, for one).
+  std::function<void()> whileRunning;
 };
 
 struct GameRunResult {
