@@ -1,10 +1,12 @@
 // The demo play.sh shows without a display, played by the built runtime as a
 // player would see it: from the title through a new game, the camp (equip,
-// hire, save) and the world map to the first stage. It runs in the normal,
+// hire, save), the world map, stage 1 with its merchant and a won battle, the
+// camp again (shop, save) and the castle, whose clear ends the game. It runs in the normal,
 // sanitizer and thread-sanitizer builds; under ThreadSanitizer without music,
 // since the synthesiser's own threads are not ours to check.
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 
 #include "data/chara_data.h"
@@ -24,16 +26,8 @@ constexpr int kBgm = 0;
 constexpr int kBgm = 1;
 #endif
 
-class SampleDemo : public SamplePlayTest {
- protected:
-  // The capture of a named shot of the demo.
-  Capture Shot(const char* name) {
-    for (const SampleDemoShot& s : SampleDemoShots())
-      if (std::string(s.name) == name) return ReadCapture(captures_, s.present);
-    ADD_FAILURE() << "no shot " << name;
-    return Capture();
-  }
-};
+using SampleDemo = SamplePlayTest;
+
 
 // Where the screens put the cells the demo looks for.
 struct Probe {
@@ -61,20 +55,48 @@ std::vector<Probe> DemoProbes() {
       {"world map", "stage 1, not cleared", 352, 224, WorldEventCell(1, false)},
       {"world map", "the castle, still closed", 480, 224, WorldEventCell(4, true)},
       {"stage 1 offered", "the cursor on このステージにいどむ", 80, 288, SampleCellOf(CELL_ARROW)},
+      {"stage message", "the message window", 80, 366, SampleCellOf(CELL_WINDOW)},
+      {"stage shop", "the cursor on でる", 296, 304, SampleCellOf(CELL_ARROW)},
       {"placement", "the cursor on はいち", 32, 192, SampleCellOf(CELL_ARROW)},
       {"placement", "ミナ in the placement grid", 240, 192, UnitChipCell(2, false)},
+      {"placing", "the map cursor on the anchor", 288, 224, SampleCellOf(CELL_MAP_CURSOR)},
+      {"player turn", "the map cursor", 288, 224, SampleCellOf(CELL_MAP_CURSOR)},
+      {"player turn", "ミナ under it", 288, 224, UnitChipCell(2, false)},
+      {"unit menu", "the cursor on たたかう", 208, 224, SampleCellOf(CELL_ARROW)},
+      {"battle", "the time line", 70, 40, SampleCellOf(CELL_TIME_BAR)},
+      {"battle", "the cursor on こうげき", 160, 224, SampleCellOf(CELL_ARROW)},
+      {"world map again", "the castle, open", 416, 224, WorldEventCell(2, false)},
+      {"camp shop", "the cursor on やくそう", 192, 80, SampleCellOf(CELL_ARROW)},
+      {"last battle", "the cursor on こうげき", 160, 224, SampleCellOf(CELL_ARROW)},
   };
+}
+
+// Presents of the end of the last stage, where its clear banner shows.
+constexpr int kEndFrom = 150, kEndTo = 450, kEndStep = 5;
+
+int LastBattlePresent() {
+  for (const SampleDemoShot& s : SampleDemoShots())
+    if (std::string(s.name) == "last battle") return s.present;
+  return 0;
+}
+
+std::string EndFrames() {
+  std::string list;
+  for (int f = kEndFrom; f <= kEndTo; f += kEndStep) list += "," + std::to_string(LastBattlePresent() + f);
+  return list;
 }
 
 }  // namespace
 
-TEST_F(SampleDemo, PlaysAsThePlayerSeesIt) {
+TEST_F(SampleDemo, PlaysFromTheTitleToTheEndingAsThePlayerSeesIt) {
   WriteGameFile("System.ini", SampleSystemIni(kBgm));
   GameRun run;
   run.script = SampleDemoScript();
-  run.captureFrames = SampleDemoFrames();
+  run.captureFrames = SampleDemoFrames() + EndFrames();
+  run.captureFrames.erase(std::remove(run.captureFrames.begin(), run.captureFrames.end(), '\n'), run.captureFrames.end());
   run.timeoutSeconds = 400;
   GameRunResult r = Play(run);
+  // The script has no ESC: the castle's ending closes the program.
   ExpectCleanEnd(r);
 
   std::map<std::string, Capture> shots;
@@ -91,17 +113,36 @@ TEST_F(SampleDemo, PlaysAsThePlayerSeesIt) {
   const Capture& world = shots["world map"];
   EXPECT_TRUE(ShowsCell(world, 288, 224, WalkerCell(0, 0)) || ShowsCell(world, 288, 224, WalkerCell(0, 1)))
       << DescribePixel(world, 288 + 16, 224 + 18);
+  // The last stage is cleared before the program ends.
+  bool banner = false;
+  for (int f = kEndFrom; f <= kEndTo && !banner; f += kEndStep) {
+    const Capture c = ReadCapture(captures_, LastBattlePresent() + f);
+    banner = ShowsCell(c, 160, 176, SampleCellOf(CELL_CLEAR_BANNER));
+  }
+  EXPECT_TRUE(banner) << "no capture shows the last stage's clear";
 
-  // What the camp saved: the sword on アレン, ミナ hired for 120.
+  // The two saves of the camp: the first with the sword on アレン and ミナ
+  // hired for 120; the second after stage 1's reward, the shield bought for 80
+  // and worn, the gem sold for 100, the castle open.
   ASSERT_EQ(chdir(game_.c_str()), 0);
   FillSampleDatabases();
   ASSERT_EQ(LoadGame(0), 1);
   EXPECT_EQ(g_GameProgress.m_nMoney, 500 - 120);
   EXPECT_EQ(g_Party[0].m_nIndex, 1);
+  EXPECT_EQ(g_Party[0].m_bLeader, 1);
   EXPECT_EQ(g_Party[0].m_Equip[0].m_nItem, 2);
   EXPECT_EQ(g_Party[1].m_nIndex, 2);
   EXPECT_EQ(g_GameProgress.GetItemCount(2), 1);
   EXPECT_EQ(g_GameProgress.m_HireList.count(), 2);  // ミナ stays for hire
+  ASSERT_EQ(LoadGame(1), 1);
+  EXPECT_EQ(g_GameProgress.m_nMoney, 500 - 120 + kSampleStage1Reward - 80 + 100);
+  EXPECT_EQ(g_GameProgress.m_ClearFlag.at(1), 1);
+  EXPECT_EQ(g_GameProgress.m_ClearFlag.at(2), 0);
+  EXPECT_EQ(g_Party[0].m_Equip[0].m_nItem, 2);
+  EXPECT_EQ(g_Party[0].m_Equip[1].m_nItem, 3);
+  EXPECT_EQ(g_Party[1].m_nIndex, 2);
+  EXPECT_EQ(g_GameProgress.GetItemCount(kSampleTreasure), 0);
+  EXPECT_EQ(g_GameProgress.m_ShopGoods.count(), 2);
   ClearFixtureDatabases();
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
 }

@@ -1,5 +1,8 @@
-// Plays of the sample game by the built runtime: a window on a private X
-// server, and a long run of random keys.
+// Plays of the sample game by the built runtime: a continue from a save to the
+// ending, a game over, a window on a private X server, and a long run of
+// random keys.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -7,6 +10,11 @@
 #include "tests/play/play_env.h"
 #include "tests/support/display_env.h"
 #include "tests/support/xvfb_display.h"
+#include "tools/samplegame/fixture_game.h"
+#include "tools/samplegame/sample_demo.h"
+#include "tools/samplegame/sample_game.h"
+#include "data/save_slot.h"
+#include "data/system_data.h"
 #include "tools/samplegame/sample_art.h"
 
 namespace {
@@ -55,6 +63,84 @@ bool WindowShowsTitle(const WindowCapture& w, const void*) {
 }  // namespace
 
 using SamplePlay = SamplePlayTest;
+
+namespace {
+
+std::vector<SampleTap> Parts(std::vector<SampleTap> taps, std::initializer_list<SAMPLEDEMOPART> parts) {
+  for (SAMPLEDEMOPART p : parts) {
+    const std::vector<SampleTap> more = SampleDemoPart(p);
+    taps.insert(taps.end(), more.begin(), more.end());
+  }
+  return taps;
+}
+
+// Every capture from `first` to `last`, by `step`.
+std::string FrameRange(int first, int last, int step) {
+  std::string list;
+  for (int f = first; f <= last; f += step) list += (list.empty() ? "" : ",") + std::to_string(f);
+  return list;
+}
+
+bool AnyCaptureShows(const std::string& dir, int first, int last, int step, int x, int y, const SampleCell& cell) {
+  for (int f = first; f <= last; f += step)
+    if (ShowsCell(ReadCapture(dir, f), x, y, cell)) return true;
+  return false;
+}
+
+}  // namespace
+
+// つづきから on the save made after stage 1: from the camp straight out to
+// the world map, to the castle and its clear, which ends the game.
+TEST_F(SamplePlay, ContinuesFromTheSaveToTheEnding) {
+  ASSERT_EQ(chdir(game_.c_str()), 0);
+  FillSampleDatabases();
+  ASSERT_TRUE(WriteSampleSaves());
+  ClearFixtureDatabases();
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  const std::vector<SampleTap> taps = Parts({{100, "DOWN", nullptr},   // つづきから
+                                             {15, "Z", nullptr},
+                                             {15, "DOWN", nullptr},   // the save after stage 1
+                                             {15, "Z", "slot 2"},
+                                             {60, "X", "camp"}},      // cancel sets out
+                                            {DEMO_TO_CASTLE, DEMO_CASTLE});
+  const SampleScript script = ScriptOfTaps(taps);
+  GameRun run;
+  run.script = script.text;
+  run.captureFrames = script.frames + "," + FrameRange(script.lastTap - 700, script.lastTap, 5);
+  run.timeoutSeconds = 240;
+  GameRunResult r = Play(run);
+  ExpectCleanEnd(r);
+  const Capture camp = ReadCapture(captures_, script.shots.at(1).present);
+  EXPECT_TRUE(ShowsCell(camp, 240, 192, UnitChipCell(2, false))) << "ミナ is in the party";
+  EXPECT_TRUE(AnyCaptureShows(captures_, script.lastTap - 700, script.lastTap, 5, 160, 176, SampleCellOf(CELL_CLEAR_BANNER)))
+      << "no capture shows the castle's clear";
+}
+
+// A slime too strong for アレン: he falls in the first battle, the stage's
+// page for a fallen leader ends the game, and the program closes.
+TEST_F(SamplePlay, LosingTheLeaderEndsTheGame) {
+  ASSERT_EQ(chdir(game_.c_str()), 0);
+  FillSampleDatabases();
+  Vector<EnemyData> enemies = SampleEnemies();
+  enemies.at(1).m_nLevel = 20;
+  ASSERT_TRUE(SaveTable(DataPathTable[DATAPATH_ENEMY], enemies));
+  ClearFixtureDatabases();
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+  const SampleScript script =
+      ScriptOfTaps(Parts({}, {DEMO_NEW_GAME, DEMO_FIRST_CAMP, DEMO_TO_STAGE1, DEMO_STAGE1}));
+  int battle = 0;
+  for (const SampleDemoShot& s : script.shots)
+    if (std::string(s.name) == "battle") battle = s.present;
+  GameRun run;
+  run.script = script.text;
+  run.captureFrames = FrameRange(battle, script.lastTap + 300, 5);
+  run.timeoutSeconds = 240;
+  GameRunResult r = Play(run);
+  ExpectCleanEnd(r);
+  EXPECT_TRUE(AnyCaptureShows(captures_, battle, script.lastTap + 300, 5, 160, 176, SampleCellOf(CELL_GAMEOVER_BANNER)))
+      << "no capture shows the game over";
+  EXPECT_FALSE(AnyCaptureShows(captures_, battle, script.lastTap + 300, 5, 160, 176, SampleCellOf(CELL_CLEAR_BANNER)));
+}
 
 // Random keys for 20,000 frames, run after run when a quit or a game over
 // ends one early: every run ends by itself with nothing reported.

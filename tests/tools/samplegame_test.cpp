@@ -282,10 +282,13 @@ TEST_F(SampleGameTest, SavesHoldTheNewGameAndTheGameAfterStage1) {
   EXPECT_EQ(g_GameProgress.m_ShopGoods.count(), 0);
 
   ASSERT_EQ(LoadGame(1), 1);
-  EXPECT_EQ(g_GameProgress.m_nMoney, 500 + kSampleStage1Reward);
+  EXPECT_EQ(g_GameProgress.m_nMoney, 500 - 120 + kSampleStage1Reward - 80 + 100);
   EXPECT_EQ(g_GameProgress.m_ClearFlag.at(1), 1);
-  EXPECT_EQ(g_GameProgress.GetItemCount(kSampleTreasure), 1);
+  EXPECT_EQ(g_GameProgress.GetItemCount(kSampleTreasure), 0);
   EXPECT_EQ(g_GameProgress.m_ShopGoods.count(), 2);
+  EXPECT_EQ(g_Party[0].m_Equip[0].m_nItem, 2);
+  EXPECT_EQ(g_Party[0].m_Equip[1].m_nItem, 3);
+  EXPECT_EQ(g_Party[1].m_nIndex, 2);
   const WorldMapNode* node = g_WorldMapData.FindNode(g_GameProgress.m_nWorldX, g_GameProgress.m_nWorldY);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->m_Entries.at(0).m_nStageNo, 1);

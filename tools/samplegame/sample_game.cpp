@@ -133,7 +133,11 @@ void FillSampleDatabases() {
   g_FriendTable.at(2).m_SkillAtLevel.push_back(SkillAtLevel(1, 1));
 }
 
-Vector<EnemyData> SampleEnemies() { return FixtureEnemies(); }
+Vector<EnemyData> SampleEnemies() {
+  Vector<EnemyData> enemies = FixtureEnemies();
+  enemies.at(2).m_nLevel = 1;  // the castle's mage falls to one good blow
+  return enemies;
+}
 
 WorldMapData SampleWorldMap() {
   const WorldMapData small = FixtureWorldMap();
@@ -181,11 +185,14 @@ Event SampleStartEvent() {
 
 StageData SampleStage(int which) {
   StageData s = FixtureStage(which);
+  // The first enemy waits within a turn's walk of the placement cells.
   if (which != 2) {
     s.m_nReward = kSampleStage1Reward;
-    // The first slime waits within a turn's walk of the placement cells.
-    s.m_Units[0].m_nX = 6;
+    s.m_Units[0].m_nX = 5;
     s.m_Units[0].m_nY = 6;
+  } else {
+    s.m_Units[0].m_nX = 4;
+    s.m_Units[0].m_nY = 2;
   }
   AddPlayPages(s, which != 2);
   return s;
@@ -210,13 +217,22 @@ bool WriteSampleSaves() {
   if (!CreateDataDirectory("user_data")) return false;
   StartSampleGame();
   if (!SaveGame(0)) return false;
+  // What the demo's first half leaves: ミナ hired and the sword worn in the
+  // first camp, stage 1's reward and gem, then in the second camp the shield
+  // bought and worn and the gem sold.
   GameProgress& p = g_GameProgress;
+  if (p.m_HireList.empty() || !p.Hire(&p.m_HireList.at(0))) return false;
+  p.m_nMoney -= g_Party.at(1).GetHireCost();
+  g_Party.at(0).Equip(0, ItemStack(2, 1));
   p.m_nMoney += kSampleStage1Reward;
   p.m_ClearFlag.at(1) = 1;
   p.m_nStageNo = 1;
-  p.AddItem(kSampleTreasure, 1);
   for (int item : {1, 3}) p.AddShopGoods(g_ItemTable.at(item));
   p.SortShopGoods();
+  p.AddItem(3, 1);
+  p.m_nMoney -= g_ItemTable.at(3).m_nPrice;
+  g_Party.at(0).Equip(1, ItemStack(3, 1));
+  p.m_nMoney += g_ItemTable.at(kSampleTreasure).GetSellPrice();
   for (const WorldMapNode& n : g_WorldMapData.m_Nodes)
     if (n.m_Entries.at(0).m_nKind == WORLDENTRY_STAGE && n.m_Entries.at(0).m_nStageNo == 1) {
       p.m_nWorldX = n.m_nX;

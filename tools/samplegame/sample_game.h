@@ -55,8 +55,10 @@ constexpr int kSampleStage1Reward = 200;
 // world and start event, made g_WorldMapData and g_StartEvent): アレン the
 // leader, 500 money, two swords, three herbs, ミナ twice for hire.
 void StartSampleGame();
-// Saves into user_data (created) for plays that start halfway: slot 0 the new
-// game, slot 1 the same after stage 1 was cleared (its reward and gem, clear
-// flag 1, the shop's goods in the camp) with the walker on its node. The
-// databases must be the sample's (FillSampleDatabases). False when a save fails.
+// Saves into user_data (created) for plays that start halfway, as the demo's
+// camps save them: slot 0 the new game; slot 1 the game after stage 1 and the
+// second camp (ミナ hired, アレン with sword and shield, the gem sold, 600
+// money, clear flag 1, the merchant's goods in the camp shop) with the walker
+// on stage 1's node. The databases must be the sample's (FillSampleDatabases).
+// False when a save fails.
 bool WriteSampleSaves();

@@ -245,10 +245,15 @@ void BattleFigure(Canvas& c, int x, int y, int picture, int cell) {
   c.Outline(x, y, 48, 48, SC_BLACK);
 }
 
+// The sheet's figures face left, as the enemy stands on the right of a
+// battle; the friend's side draws them mirrored, facing right.
 Canvas CharacterSheet() {
-  Canvas c(144, 48 * kSamplePictures);
+  Canvas right(144, 48 * kSamplePictures);
   for (int p = 0; p < kSamplePictures; ++p)
-    for (int cell = 0; cell < 3; ++cell) BattleFigure(c, 48 * cell, 48 * p, p, cell);
+    for (int cell = 0; cell < 3; ++cell) BattleFigure(right, 48 * cell, 48 * p, p, cell);
+  Canvas c(144, 48 * kSamplePictures);
+  for (int y = 0; y < c.height(); ++y)
+    for (int x = 0; x < c.width(); ++x) c.Put(x, y, right.At(48 * (x / 48) + 47 - x % 48, y));
   return c;
 }
 
@@ -621,7 +626,8 @@ SampleCell BattleCell(int picture, int cell) {
   const int p = picture >= 0 && picture < kSamplePictures ? picture : 0;
   const int c = cell >= 0 && cell < 3 ? cell : 0;
   const int lean = c == 2 ? -3 : 0;
-  return Cell(7, 48 * c, 48 * p, 48, 48, IsSlime(p) ? 24 + lean : 20 + lean, IsSlime(p) ? 38 : 32, SampleUnitBody(p));
+  const int drawnX = IsSlime(p) ? 24 + lean : 20 + lean;  // drawn facing right, then mirrored
+  return Cell(7, 48 * c, 48 * p, 48, 48, 47 - drawnX, IsSlime(p) ? 38 : 32, SampleUnitBody(p));
 }
 
 SampleCell WorldChipCell(int cell) {
