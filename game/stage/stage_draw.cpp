@@ -199,7 +199,8 @@ void StageScene::MoveSkillList(const CharaData* unit) {
   m_nListRows = std::min(count, 10);
   g_CursorStack.MoveList(input.wDir, 1, &m_nListTop, SkillListTop(unit) + 16, 16, StageWindowPos[SWIN_SKILLLIST].x,
                          m_nListRows, count, 1, nullptr);
-  PlayCursorSE(CURSOR_AXIS_BOTH);
+  // The stage's lists sound for up and down only; a page jump is silent.
+  PlayCursorSE(CURSOR_AXIS_V);
 }
 
 int StageScene::SkillListStep(const CharaData* unit) {

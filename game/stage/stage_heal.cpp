@@ -202,7 +202,7 @@ void StageScene::StateItem() {
   const WindowPos& at = StageWindowPos[SWIN_ITEMUSE];
   m_nListRows = std::min(items.count(), 10);
   g_CursorStack.MoveList(Input().wDir, 1, &m_nListTop, at.y + 16, 16, at.x, m_nListRows, items.count(), 1, nullptr);
-  PlayCursorSE(CURSOR_AXIS_BOTH);
+  PlayCursorSE(CURSOR_AXIS_V);
   const int row = g_CursorStack.Current()->row;
   const ItemStack* stack = row >= 0 && row < items.count() ? &items[row] : nullptr;
   if (Input().wButton & BUTTON_DECIDE) {
@@ -238,7 +238,7 @@ void StageScene::StateItemList() {
   const WindowPos& at = StageWindowPos[SWIN_ITEMLIST];
   m_nListRows = std::min(items.count(), 20);
   g_CursorStack.MoveList(Input().wDir, 1, &m_nListTop, at.y + 16, 16, at.x, m_nListRows, items.count(), 1, nullptr);
-  PlayCursorSE(CURSOR_AXIS_BOTH);
+  PlayCursorSE(CURSOR_AXIS_V);
   if (Input().wButton & BUTTON_DECIDE) return;
   if (Input().wButton & BUTTON_CANCEL) {
     PlaySE(SE_CANCEL);

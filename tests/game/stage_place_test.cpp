@@ -174,6 +174,11 @@ TEST_F(StagePlaceTest, ViewMapShowsAUnitsSkillsAndReturns) {
   Press("Z");
   EXPECT_EQ(s_->m_nStep, STEP_VIEWMAP_SKILLS);
   EXPECT_EQ(s_->m_lpActor, &g_Party[0]);
+  TakeSounds();
+  Press("RIGHT");  // a page jump: silent
+  EXPECT_EQ(Cursor().row, g_Party[0].m_Skills.count() - 1);
+  Press("UP");
+  EXPECT_EQ(TakeSounds(), Strings{"CURSOR"});
   Press("X");
   EXPECT_EQ(s_->m_nStep, STEP_VIEWMAP_BROWSE);
   Press("X");

@@ -124,6 +124,11 @@ TEST_F(StageUseTest, TheInventoryViewOnlyLooks) {
   s_->SetState(STAGE_ITEMLIST);
   RunFrames(1);
   Press("DOWN");
+  // Left and right jump a page without the cursor sound, which is for up and down.
+  Press("RIGHT");
+  EXPECT_EQ(g_CursorStack.Current()->row, g_GameProgress.m_Items.count() - 1);
+  Press("LEFT");
+  EXPECT_EQ(g_CursorStack.Current()->row, 0);
   Press("Z");
   EXPECT_EQ(s_->m_nState, STAGE_ITEMLIST);
   Press("X");
