@@ -89,8 +89,7 @@ bool BattleScene::AICheckCond(const Vector<EnemyActionCond>& conds) {
       } else if (c.m_nType == ENEMYCONDTYPE_TURN) {
         value = subject->m_nTurn;
       } else {
-        value = static_cast<double>(
-            std::count_if(subject->m_Timeline.begin(), subject->m_Timeline.end(), [](const TimelineEntry& e) { return !e.done; }));
+        value = subject->PlannedCount();
       }
     } else if (c.m_nType == ENEMYCONDTYPE_TIME) {
       value = c.m_bPercent ? m_nTick * 100.0 / m_nTimeLimit : m_nTick;

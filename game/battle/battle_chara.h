@@ -7,7 +7,9 @@
 //
 // Game thread only. The rules here draw nothing; the drawing members are
 // defined with the battle's presentation.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "data/chara_data.h"
 #include "data/enemy_action.h"
@@ -19,9 +21,57 @@ class LandData;
 struct SD;
 
 // One planned or past action of a unit: the gauge tick it happens at, and
-// whether it has happened.
+// whether it has happened. A unit's entries stand in tick order.
 struct TimelineEntry {
   int tick = 0;
+  int done = 0;
+};
+
+// A gauge that grows by `rate` (0..200) every tick from `start` on, from
+// `carry` (below 1000; a sum below 0 counts as 0), and acts whenever it holds
+// 1000: the ticks of its actions by rule, for a plan too long to keep entry by
+// entry. At a rate of 200 or less two actions are at least five ticks apart.
+struct GaugeRun {
+  static constexpr int64_t kNever = INT64_MAX;
+  int64_t start = kNever;
+  int64_t carry = 0;
+  int rate = 0;
+
+  // Actions at ticks start..t.
+  int64_t Count(int64_t t) const;
+  bool At(int64_t t) const { return Count(t) > Count(t - 1); }
+  // The tick of action m (from 1), kNever when there is none.
+  int64_t Nth(int64_t m) const;
+};
+
+// The rest of a unit's plan beyond the entries kept one by one: one planned
+// action for every action of `run` whose tick (one later when `shifted` and
+// the initiator acts at that tick, `initiator` being its own run) lies before
+// `limit`, less the first `skip`, which are kept as entries by now.
+struct TimelineTail {
+  int active = 0;
+  int64_t limit = 0;
+  GaugeRun run;
+  int shifted = 0;
+  GaugeRun initiator;
+  int64_t skip = 0;
+
+  int64_t Total() const;
+  int64_t Remaining() const { return active ? Total() - skip : 0; }
+  // The tick of the tail's planned action k (from 0), k < Remaining().
+  int64_t Tick(int64_t k) const;
+  // Index (from 0) of the first remaining action at tick p or later;
+  // Remaining() when there is none.
+  int64_t FirstAtOrAfter(int64_t p) const;
+
+ private:
+  int64_t TickOfRun(int64_t m) const;
+};
+
+// A time-line marker: the bar's column (0..499; a past action beyond a
+// shortened limit stands beyond the bar) and whether it is a past action.
+struct TimelineMark {
+  int column = 0;
   int done = 0;
 };
 
@@ -84,6 +134,17 @@ class BattleChara {
   // The weapon's element, 0 without one.
   int WeaponElement() const;
   int Now(int stat) const { return m_Param[stat].m_nNow; }
+
+  // The whole time line, the entries kept one by one and then the tail.
+  int TimelineCount() const;
+  int TimelineTick(int k) const;
+  int PlannedCount() const;
+  // The tail's actions up to `tick` become entries.
+  void KeepTimelineThrough(int tick);
+  // The markers the time line shows for this unit, bar column by column
+  // (500 / limit pixels a tick) in drawing order: of markers at one column
+  // only the last would show, so only that one is given.
+  void TimelineMarks(int limit, std::vector<TimelineMark>& out) const;
   int Max(int stat) const { return m_Param[stat].m_nBase; }
 
   // Drawing, into dst. Nothing for class 0 (the skill window keeps its empty
@@ -106,7 +167,8 @@ class BattleChara {
   Vector<EnemyAction> m_Actions;
   int m_nTurn = 0;   // actions begun from the gauge in this battle
   int m_nGauge = 0;  // acts at 1000
-  Vector<TimelineEntry> m_Timeline;
+  Vector<TimelineEntry> m_Timeline;  // the past and the next planned actions
+  TimelineTail m_Tail;               // the later planned actions
   int m_bInitiator = 0;
   int m_bActed = 0;
   int m_bQuickUsed = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "data/enemy_data.h"
 #include "data/game_progress.h"
@@ -231,11 +232,12 @@ void BattleScene::DrawTimeline(int x, int y) {
   if (counters.blink >= 40 * Scale()) counters.blink = 0;
   // A limit of 0 (or below, from a negative land percent) has no scale.
   if (m_nTimeLimit <= 0) return;
-  const double s = 500.0 / m_nTimeLimit;
-  auto mark = [&](int tick, int sx) { DDBltFast(bb, x + TruncToInt(s * tick), y, 4, 32, sheet, sx, 0, 0); };
-  for (const TimelineEntry& e : m_Friend.m_Timeline) mark(e.tick, e.done ? 536 : 528);
-  for (const TimelineEntry& e : m_Enemy.m_Timeline) mark(e.tick, e.done ? 552 : 544);
-  mark(m_nTick, current);
+  std::vector<TimelineMark> marks;
+  m_Friend.TimelineMarks(m_nTimeLimit, marks);
+  for (const TimelineMark& m : marks) DDBltFast(bb, x + m.column, y, 4, 32, sheet, m.done ? 536 : 528, 0, 0);
+  m_Enemy.TimelineMarks(m_nTimeLimit, marks);
+  for (const TimelineMark& m : marks) DDBltFast(bb, x + m.column, y, 4, 32, sheet, m.done ? 552 : 544, 0, 0);
+  DDBltFast(bb, x + TruncToInt(500.0 / m_nTimeLimit * m_nTick), y, 4, 32, sheet, current, 0, 0);
 }
 
 void BattleScene::DrawLandInfo() {

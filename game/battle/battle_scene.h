@@ -172,6 +172,9 @@ class BattleScene : public SceneBase {
   int m_nSkill = 0;
   int m_nItem = 0;
   BattlePredict m_Predict;
+  // Ticks of a plan kept entry by entry; the plan's later actions are kept as
+  // a rule (TimelineTail). Tests lower it to reach the tail in short battles.
+  int m_nPlanTicks = 2048;
   Vector<std::string> m_Messages;
   int m_nMessage = 0;
   Vector<std::string> m_Results;

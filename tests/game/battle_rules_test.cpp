@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "data/rules_math.h"
 #include "data/stage_data.h"
@@ -129,6 +132,279 @@ TEST(BattleGauge, PlansTiesDoubleActionsAndTheFirstStrike) {
     EXPECT_EQ(env.battle.m_nTimeLimit, 14);
     EXPECT_EQ(Trace(env.battle), "I5 O10 ");
   }
+}
+
+// The plan as the walk of every tick to the limit, entry by entry, kept here
+// to hold the battle's plan (kept entries plus the rule for later actions)
+// against.
+void WalkPlan(BattleScene& b, int bDropCurrent) {
+  BattleChara& first = *b.m_lpInitiator;
+  BattleChara& other = *b.m_lpOther;
+  const int a = first.SpeedRatio(other.Now(STAT_SPEED));
+  const int c = other.SpeedRatio(first.Now(STAT_SPEED));
+  for (BattleChara* u : {&first, &other}) {
+    Vector<TimelineEntry>& line = u->m_Timeline;
+    if (bDropCurrent) {
+      for (int i = line.count() - 1; i >= 0; --i) {
+        if (line[i].done && line[i].tick == b.m_nTick) {
+          line.erase(line.begin() + i);
+          break;
+        }
+      }
+    }
+    line.erase(std::remove_if(line.begin(), line.end(), [](const TimelineEntry& e) { return !e.done; }), line.end());
+  }
+  int g = first.m_nGauge;
+  for (int i = b.m_nTick; i < b.m_nTimeLimit; ++i) {
+    if (i != b.m_nTick) {
+      g += a;
+      if (g < 0) {
+        g = 0;
+        continue;
+      }
+    }
+    if (g >= 1000) {
+      for (int n = g / 1000; n > 0; --n) first.m_Timeline.push_back({i, 0});
+      g %= 1000;
+    }
+  }
+  int h = other.m_nGauge;
+  for (int j = b.m_nTick; j < b.m_nTimeLimit; ++j) {
+    if (j != b.m_nTick) {
+      if (!(g_SystemData.m_bFirstStrike && !first.m_bActed &&
+            (first.m_Timeline.empty() || first.m_Timeline[0].tick >= j))) {
+        h += c;
+        if (h < 0) {
+          h = 0;
+          continue;
+        }
+      }
+    }
+    if (h < 1000) continue;
+    const int n = h / 1000;
+    h %= 1000;
+    for (int k = 0; k < n; ++k) {
+      int t = j;
+      for (const TimelineEntry& e : first.m_Timeline)
+        if (e.tick == t) ++t;
+      if (t < b.m_nTimeLimit) other.m_Timeline.push_back({t, 0});
+    }
+  }
+}
+
+// What the time line shows of both units: the marker source per bar column
+// (markers are 4 pixels wide and drawn friend first, in list order).
+std::vector<int> Columns(const std::vector<std::pair<int, int>>& friendMarks,
+                         const std::vector<std::pair<int, int>>& enemyMarks) {
+  // Past actions beyond a shortened limit stand beyond the bar.
+  int width = 504;
+  for (const auto* marks : {&friendMarks, &enemyMarks})
+    for (const auto& m : *marks) width = std::max(width, m.first + 4);
+  std::vector<int> col(width, -1);
+  for (const auto& m : friendMarks) std::fill(col.begin() + m.first, col.begin() + m.first + 4, 528 + 8 * m.second);
+  for (const auto& m : enemyMarks) std::fill(col.begin() + m.first, col.begin() + m.first + 4, 544 + 8 * m.second);
+  return col;
+}
+std::vector<std::pair<int, int>> EveryEntry(const BattleChara& u, int limit) {
+  std::vector<std::pair<int, int>> out;
+  for (const TimelineEntry& e : u.m_Timeline) out.push_back({TruncToInt(500.0 / limit * e.tick), e.done});
+  return out;
+}
+std::vector<std::pair<int, int>> Marks(const BattleChara& u, int limit) {
+  std::vector<TimelineMark> marks;
+  u.TimelineMarks(limit, marks);
+  std::vector<std::pair<int, int>> out;
+  for (const TimelineMark& m : marks) out.push_back({m.column, m.done});
+  return out;
+}
+
+// Where the kept plan with its tail and the walked plan differ, as text.
+std::string Differences(const BattleScene& kept, const BattleScene& walked) {
+  std::string out;
+  if (kept.m_nTick != walked.m_nTick) out += "tick " + std::to_string(kept.m_nTick) + "/" + std::to_string(walked.m_nTick) + " ";
+  for (int side = 0; side < 2; ++side) {
+    const BattleChara& k = side ? kept.m_Enemy : kept.m_Friend;
+    const BattleChara& w = side ? walked.m_Enemy : walked.m_Friend;
+    const std::string name = side ? "E" : "F";
+    if (k.m_nGauge != w.m_nGauge || k.m_bActed != w.m_bActed) out += name + " gauge/acted ";
+    if (k.TimelineCount() != w.m_Timeline.count()) {
+      out += name + " count " + std::to_string(k.TimelineCount()) + "/" + std::to_string(w.m_Timeline.count()) + " ";
+      continue;
+    }
+    for (int i = 0; i < w.m_Timeline.count(); ++i) {
+      const int done = i < k.m_Timeline.count() ? k.m_Timeline[i].done : 0;
+      if (k.TimelineTick(i) != w.m_Timeline[i].tick || done != w.m_Timeline[i].done) {
+        out += name + " entry " + std::to_string(i) + " ";
+        break;
+      }
+    }
+    if (k.PlannedCount() != std::count_if(w.m_Timeline.begin(), w.m_Timeline.end(), [](auto& e) { return !e.done; }))
+      out += name + " planned ";
+  }
+  const int limit = walked.m_nTimeLimit;
+  if (limit > 0 && Columns(Marks(kept.m_Friend, limit), Marks(kept.m_Enemy, limit)) !=
+                       Columns(EveryEntry(walked.m_Friend, limit), EveryEntry(walked.m_Enemy, limit)))
+    out += "markers ";
+  return out;
+}
+
+TEST(BattleGauge, APlanWithItsTailMatchesTheWalkToTheLimit) {
+  std::mt19937 rng(1306);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 600; ++round) {
+    BattleEnv env;
+    g_SystemData.m_nGaugeStart[0] = pick(0, 3) ? pick(0, 1500) : pick(-3000, 4500);
+    g_SystemData.m_nGaugeStart[1] = pick(0, 3) ? pick(0, 1500) : pick(-3000, 4500);
+    g_SystemData.m_bFirstStrike = pick(0, 1);
+    // Mostly short limits; some longer than the bar is wide, so that a column
+    // holds several ticks.
+    const bool wide = pick(0, 9) == 0;
+    g_SystemData.m_nBattleTime = wide ? pick(500, 2000) : pick(0, 3) ? pick(1, 320) : pick(0, 12);
+    g_SystemData.m_nSpeedAdd = pick(-3, 3);
+    g_SystemData.m_nSpeedWeight[0] = pick(40, 160);
+    g_SystemData.m_nSpeedWeight[1] = pick(40, 160);
+    env.hero().m_Param[STAT_SPEED].m_nBase = env.hero().m_Param[STAT_SPEED].m_nNow = pick(0, 40);
+    env.foe.m_Param[STAT_SPEED].m_nBase = env.foe.m_Param[STAT_SPEED].m_nNow = pick(0, 40);
+    if (pick(0, 3) == 0) {
+      // A tie: both units full at the same ticks, the other one pushed behind.
+      g_SystemData.m_nGaugeStart[1] = g_SystemData.m_nGaugeStart[0];
+      g_SystemData.m_nSpeedWeight[1] = g_SystemData.m_nSpeedWeight[0];
+      env.foe.m_Param[STAT_SPEED] = env.hero().m_Param[STAT_SPEED];
+    }
+    env.stage.playerPhase = pick(0, 1);
+    const int justActed = pick(0, 1);
+
+    BattleScene& kept = env.battle;
+    kept.m_nPlanTicks = pick(3, 14);
+    BattleScene walked;
+    walked.m_nPlanTicks = INT_MAX;
+    g_bInitiatorJustActed = justActed;
+    kept.SetupBattle(&env.stage);
+    walked.SetupBattle(&env.stage);
+    WalkPlan(walked, 0);
+    std::string context = "round " + std::to_string(round);
+    ASSERT_EQ(Differences(kept, walked), "") << context << " set-up";
+
+    // Each step as the battle takes it, on both; the shared flag is taken
+    // through each in turn.
+    int flag = justActed;
+    for (int step = 0; step < (wide ? 60 : 400); ++step) {
+      int r[2];
+      int after = 0;
+      // Now and then a gauge step without the plan after it, as no state
+      // does, so that the ticks run on into the tail.
+      const bool replan = pick(0, 7) != 0;
+      for (int i = 0; i < 2; ++i) {
+        BattleScene& b = i ? walked : kept;
+        g_bInitiatorJustActed = flag;
+        r[i] = b.AdvanceGauge();
+        if (i) {
+          if (replan) WalkPlan(b, 0);
+          ASSERT_EQ(g_bInitiatorJustActed, after) << context;
+        } else if (replan) {
+          b.PlanTimeline(0);
+        }
+        after = g_bInitiatorJustActed;
+      }
+      flag = after;
+      ASSERT_EQ(r[0], r[1]) << context << " step " << step;
+      ASSERT_EQ(Differences(kept, walked), "") << context << " step " << step << " gauge";
+      if (r[0] == 3) break;
+      if (r[0] == 0) continue;
+      const int action = pick(0, 6), shift = pick(0, 5) ? pick(-4, 7) : pick(-100, 100000);
+      const int speed = pick(0, 40), limit = pick(0, 320);
+      for (int i = 0; i < 2; ++i) {
+        BattleScene& b = i ? walked : kept;
+        BattleChara& actor = r[0] == 1 ? b.m_Friend : b.m_Enemy;
+        auto plan = [&](int drop) {
+          if (i)
+            WalkPlan(b, drop);
+          else
+            b.PlanTimeline(drop);
+        };
+        switch (action) {
+          case 1:  // a quick time skill
+            b.TimeShift(shift, actor);
+            actor.m_bQuickUsed = 0;
+            plan(0);
+            break;
+          case 2:  // a time skill: the actor acts again at once
+            b.TimeShift(shift, actor);
+            actor.m_nGauge += 1000;
+            plan(1);
+            break;
+          case 3:  // any quick skill: the same unit again
+            plan(0);
+            break;
+          case 4:  // a land of other speeds but the same time
+            b.m_Enemy.m_Param[STAT_SPEED].m_nNow = speed;
+            break;
+          case 5:  // a land of another time
+            b.m_nTimeLimit = limit;
+            plan(0);
+            break;
+          default: break;
+        }
+      }
+      ASSERT_EQ(Differences(kept, walked), "") << context << " step " << step << " action " << action;
+    }
+  }
+}
+
+TEST(BattleGauge, TheTailFindsItsFirstActionFromAnyTick) {
+  // The time line asks for the first action in each column; columns of many
+  // ticks start where a tie pushed the other unit's action.
+  std::mt19937 rng(614);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  for (int round = 0; round < 300; ++round) {
+    TimelineTail tail;
+    tail.active = 1;
+    tail.limit = pick(20, 3000);
+    const int rate = pick(0, 200);
+    tail.initiator = GaugeRun{pick(3, 10), pick(0, 999), rate};
+    tail.run = GaugeRun{tail.initiator.start + pick(0, 30), pick(-2000, 999), pick(0, 3) ? pick(0, 200) : rate};
+    tail.shifted = pick(0, 1);
+    tail.skip = std::min<int64_t>(pick(0, 3), tail.Total());
+    const int64_t n = tail.Remaining();
+    for (int64_t k = 1; k < n; ++k) ASSERT_LT(tail.Tick(k - 1), tail.Tick(k)) << "round " << round;
+    int64_t want = 0;
+    for (int64_t p = 0; p <= tail.limit; ++p) {
+      while (want < n && tail.Tick(want) < p) ++want;
+      ASSERT_EQ(tail.FirstAtOrAfter(p), want) << "round " << round << " tick " << p;
+    }
+  }
+}
+
+TEST(BattleGauge, AHugeTimeLimitPlansAndShowsEveryAction) {
+  BattleEnv env;
+  BeginWith(env, {.limit = 2000000000});
+  BattleScene& b = env.battle;
+  // The default gauges: the friend acts at 5, 15, 25, ..., the enemy at 10,
+  // 20, ..., all planned in the set-up.
+  EXPECT_EQ(b.m_Friend.PlannedCount(), 200000000);
+  EXPECT_EQ(b.m_Enemy.PlannedCount(), 199999999);
+  EXPECT_EQ(b.m_Friend.TimelineTick(123456789), 1234567895);
+  EXPECT_LT(b.m_Friend.m_Timeline.count() + b.m_Enemy.m_Timeline.count(), 1000) << "kept by rule, not one by one";
+  std::vector<TimelineMark> marks;
+  b.m_Friend.TimelineMarks(b.m_nTimeLimit, marks);
+  // Every column of the bar shows a planned action: a marker a column, one
+  // more where the kept entries end.
+  EXPECT_LE(marks.size(), 501u);
+  std::vector<int> columns;
+  for (const TimelineMark& m : marks) columns.push_back(m.column);
+  columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+  EXPECT_EQ(columns.size(), 500u);
+  EXPECT_EQ(columns.back(), 499);
+  // The first action, then a time skill far forward.
+  for (int r = 0; r == 0;) {
+    r = b.AdvanceGauge();
+    b.PlanTimeline(0);
+  }
+  ASSERT_EQ(b.m_nTick, 5);
+  b.TimeShift(100000000, b.m_Friend);
+  EXPECT_EQ(b.m_nTick, 1000000005);
+  b.PlanTimeline(0);
+  EXPECT_EQ(b.m_Friend.PlannedCount(), 99999999) << "every 10 ticks from 1000000015 to the limit";
 }
 
 TEST_F(BattleRules, TimeShiftMovesTheCurrentTickAndReopensActions) {
