@@ -211,6 +211,7 @@ class BattleSceneTest : public SceneTest {
     quick.m_nCost = 2;
     quick.m_nPower = 1;
     quick.m_bQuick = 1;
+    quick.m_nIndex = g_SkillTable.count();  // a record of the table, so that lists and boxes show it
     g_SkillTable.push_back(quick);
     g_SkillTable[2].m_nTarget = SKILLTARGET_OPPONENT;
     FriendData& hero = g_Party[0];
@@ -413,6 +414,7 @@ TEST_F(BattleSceneTest, ALandSkillChangesTheFieldTheModifiersAndTheTime) {
   forest.m_nTarget = SKILLTARGET_LAND;
   forest.m_nPower = 3;  // land 2
   forest.m_nHit = 100;
+  forest.m_nIndex = g_SkillTable.count();
   g_SkillTable.push_back(forest);
   g_Party[0].m_Skills = {LearnedSkill(g_SkillTable.count() - 1)};
   GameSRand(3);
