@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -29,14 +30,6 @@
 
 namespace {
 
-double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
-
-double CpuMs(int who) {
-  rusage u = {};
-  getrusage(who, &u);
-  return (Seconds(u.ru_utime) + Seconds(u.ru_stime)) * 1000.0;
-}
-
 int64_t MonotonicNs() {
   timespec t = {};
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -52,14 +45,47 @@ std::string IniFor(const PlayMode& m, int bgm) {
   return ini;
 }
 
+// The CPU time of one thread of this process, by its id (the kernel's clock
+// of a thread by id, as the C library builds it for pthread_getcpuclockid).
+double ThreadCpuMs(pid_t tid) {
+  const clockid_t clock = static_cast<clockid_t>((~static_cast<unsigned>(tid) << 3) | 6);
+  timespec t = {};
+  if (clock_gettime(clock, &t) != 0) return -1;
+  return static_cast<double>(t.tv_sec) * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// The CPU time of the program's worker threads: every thread but the main
+// thread, which headless only pumps (with the fake clock it spins while it
+// waits), and the watcher. A thread that has ended keeps the time it was last
+// seen with.
+struct WorkerCpu {
+  pid_t mainTid = 0, watcherTid = 0;
+  std::map<pid_t, double> seen;
+
+  double Total() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+      const pid_t tid = static_cast<pid_t>(std::atoi(e.path().filename().c_str()));
+      if (tid == mainTid || tid == watcherTid || tid <= 0) continue;
+      const double ms = ThreadCpuMs(tid);
+      if (ms >= 0 && ms > seen[tid]) seen[tid] = ms;
+    }
+    double sum = 0;
+    for (const auto& [tid, ms] : seen) sum += ms;
+    return sum;
+  }
+};
+
 // The child's watcher: one note per present seen, until the program ends.
 struct Watcher {
   std::atomic<bool> done{false};
   bool stopAtFirst = false;
   int64_t startNs = 0;
+  WorkerCpu cpu;
   std::vector<PresentNote> notes;
 
   void Run() {
+    cpu.watcherTid = static_cast<pid_t>(gettid());
     uint64_t last = 0;
     while (!done.load()) {
       const uint64_t n = PresenterFrameCount();
@@ -68,7 +94,7 @@ struct Watcher {
         PresentNote note;
         note.count = n;
         note.ms = static_cast<double>(MonotonicNs() - startNs) / 1e6;
-        note.cpuMs = CpuMs(RUSAGE_SELF) - CpuMs(RUSAGE_THREAD);
+        note.cpuMs = cpu.Total();
         note.scene = g_SceneManager.m_nCurrent;
         notes.push_back(note);
         if (stopAtFirst && notes.size() == 1) PostMessage(g_hWnd.load(), WM_CLOSE, 0, 0);
@@ -97,6 +123,7 @@ int PlayChildMain(int argc, char** argv) {
   Watcher w;
   w.startNs = std::atoll(argv[3]);
   w.stopAtFirst = std::atoi(argv[4]) != 0;
+  w.cpu.mainTid = static_cast<pid_t>(gettid());
   if (std::atoi(argv[5]) >= 0) RasterSetLevel(static_cast<RasterLevel>(std::atoi(argv[5])));
   std::thread watcher([&w] { w.Run(); });
   const int code = WinMain(nullptr, nullptr, "", PlatformShowCommand());

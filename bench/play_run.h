@@ -3,7 +3,9 @@
 // (the benchmark program itself, started with --child) that writes a fresh
 // copy of the sample game, runs the program's own WinMain in it headless and
 // watches the presents from a thread of its own: for each present it notes the
-// time, the process's CPU time without the watcher's and the current scene.
+// time, the CPU time of the program's worker threads (the game thread, the
+// event thread and the audio threads; not the main thread, which headless only
+// pumps) and the current scene.
 // The parent reads those notes back, with the child's peak memory.
 #include <cstdint>
 #include <string>
@@ -31,7 +33,7 @@ struct PlayRunSpec {
 struct PresentNote {
   uint64_t count = 0;  // presents so far
   double ms = 0;       // since the child was started
-  double cpuMs = 0;    // the process's CPU time, the watcher's own left out
+  double cpuMs = 0;    // the worker threads' CPU time
   int scene = 0;       // current scene type
 };
 
