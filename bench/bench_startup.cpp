@@ -17,32 +17,39 @@
 #include <vector>
 
 #include "bench/play_run.h"
+#include "platform/gfx/raster.h"
 
 int main(int argc, char** argv) {
   if (IsPlayChild(argc, argv)) return PlayChildMain(argc, argv);
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
   std::printf("start to the first presented frame (ms, median / best of %d)\n", runs);
-  for (const PlayMode& mode : PlayModes()) {
-    for (int bgm : {0, 1}) {
-      std::vector<double> ms;
-      for (int i = 0; i < runs; ++i) {
-        PlayRunSpec spec;
-        spec.mode = mode;
-        spec.bgm = bgm;
-        spec.script = false;
-        spec.fakeClock = false;
-        spec.stopAtFirst = true;
-        PlayRunResult r = RunPlay(argv[0], spec);
-        if (!r.notes.empty()) ms.push_back(r.notes.front().ms);
-      }
-      if (ms.empty()) {
-        std::printf("  %-14s music %s: no frame\n", mode.name, bgm ? "on " : "off");
-        continue;
-      }
-      std::sort(ms.begin(), ms.end());
-      std::printf("  %-14s music %s: %7.1f / %7.1f\n", mode.name, bgm ? "on " : "off", ms[ms.size() / 2], ms.front());
+  auto measure = [&](const PlayMode& mode, int bgm, int level) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+      PlayRunSpec spec;
+      spec.mode = mode;
+      spec.bgm = bgm;
+      spec.script = false;
+      spec.fakeClock = false;
+      spec.stopAtFirst = true;
+      spec.rasterLevel = level;
+      PlayRunResult r = RunPlay(argv[0], spec);
+      if (!r.notes.empty()) ms.push_back(r.notes.front().ms);
     }
-  }
+    const char* levelName = level < 0 ? RasterLevelName(RasterMachineLevel()) : RasterLevelName(static_cast<RasterLevel>(level));
+    if (ms.empty()) {
+      std::printf("  %-14s %-7s music %s: no frame\n", mode.name, levelName, bgm ? "on " : "off");
+      return;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("  %-14s %-7s music %s: %7.1f / %7.1f\n", mode.name, levelName, bgm ? "on " : "off", ms[ms.size() / 2],
+                ms.front());
+  };
+  for (const PlayMode& mode : PlayModes())
+    for (int bgm : {0, 1}) measure(mode, bgm, -1);
+  // The drawing kernels at the lower processor levels, in the sample's own mode.
+  for (RasterLevel level : {RasterLevel::Avx2, RasterLevel::Base})
+    if (level <= RasterMachineLevel()) measure(PlayModes().front(), 0, static_cast<int>(level));
   PlayRunSpec spec;
   spec.bgm = 1;
   PlayRunResult play = RunPlay(argv[0], spec);
