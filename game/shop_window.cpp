@@ -1,6 +1,8 @@
 #include "game/shop_window.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "data/game_progress.h"
 #include "game/cursor_stack.h"
@@ -24,9 +26,16 @@ constexpr WORD kCancel = 2;
 
 bool InCamp() { return g_SceneManager.m_nCurrent == SCENE_CAMP; }
 
-void AddMoney(int delta) {
-  g_GameProgress.m_nMoney = std::clamp(g_GameProgress.m_nMoney + delta, 0, kMoneyMax);
+// Prices and stack limits come from data, so a quantity times a price is
+// taken in 64 bits; money then keeps to its own limits.
+void AddMoney(int64_t delta) {
+  g_GameProgress.m_nMoney = static_cast<int>(std::clamp<int64_t>(g_GameProgress.m_nMoney + delta, 0, kMoneyMax));
 }
+
+int64_t Total(int count, int price) { return int64_t{count} * price; }
+
+// A total as the quantity window prints it.
+int Shown(int64_t total) { return static_cast<int>(std::clamp<int64_t>(total, INT_MIN, INT_MAX)); }
 
 // The stack under the cursor of a list, or null past its end.
 ItemStack* StackAtCursor(Vector<ItemStack>& list) {
@@ -155,9 +164,9 @@ void ShopWindow::StepBuyCount() {
   m_nCount = std::clamp(m_nCount + CountDelta(in.wDir), 0, most);
   DSPlayCursorSE(&in.wDir, 3, SE_CURSOR);
   const int price = item.m_nPrice;
-  if (price != 0 && g_GameProgress.m_nMoney < m_nCount * price)
+  if (price > 0 && g_GameProgress.m_nMoney < Total(m_nCount, price))
     m_nCount = std::min(g_GameProgress.m_nMoney / price, most);
-  const int cost = m_nCount * price;
+  const int64_t cost = Total(m_nCount, price);
   if (in.wButton & kDecide) {
     if (m_nCount == 0 || !g_GameProgress.AddItem(id, m_nCount)) {
       PlaySE(SE_ERROR);
@@ -180,7 +189,7 @@ void ShopWindow::StepBuyCount() {
   DrawDescription();
   DrawMoney();
   DrawOwned();
-  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, y, 0, 0, "いくつかう？\n %2dコ %6dS", m_nCount, cost);
+  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, y, 0, 0, "いくつかう？\n %2dコ %6dS", m_nCount, Shown(cost));
   DrawChosenMark();
   DrawListCursor();
 }
@@ -226,7 +235,7 @@ void ShopWindow::StepSellCount() {
   const int most = m_lpStack ? m_lpStack->m_nCount : 0;
   m_nCount = std::min(std::max(m_nCount + CountDelta(in.wDir), 1), most);
   DSPlayCursorSE(&in.wDir, 3, SE_CURSOR);
-  const int value = m_nCount * g_ItemTable.at(id).GetSellPrice();
+  const int64_t value = Total(m_nCount, g_ItemTable.at(id).GetSellPrice());
   if (in.wButton & kDecide) {
     if (m_nCount <= 0 || !g_GameProgress.AddItem(id, -m_nCount)) {
       PlaySE(SE_ERROR);
@@ -249,7 +258,7 @@ void ShopWindow::StepSellCount() {
   DrawDescription();
   DrawMoney();
   DrawOwned();
-  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, y, 0, 0, "いくつうる？\n %2dコ %6dS", m_nCount, value);
+  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, y, 0, 0, "いくつうる？\n %2dコ %6dS", m_nCount, Shown(value));
   DrawChosenMark();
   DrawListCursor();
 }

@@ -140,6 +140,32 @@ TEST_F(ShopWindowTest, SellingStaysAtOneAndEmptiesTheStack) {
   EXPECT_EQ(shop_.m_nStep, SHOP_SELLLIST);
 }
 
+TEST_F(ShopWindowTest, HugePricesAndStackLimitsFromDataKeepMoneyInItsLimits) {
+  // Quantities times prices beyond the int range: a purchase stays within the
+  // money, a sale fills the purse to its limit, and neither wraps around.
+  g_ItemTable[1].m_nPrice = 2000000000;
+  g_ItemTable[1].m_nStackMax = 2000000000;
+  g_GameProgress.m_nMoney = 999999;
+  OpenList(0, 0);
+  Step(0, BUTTON_DECIDE);
+  for (int i = 0; i < 3; ++i) Step(DIR_RIGHT);
+  EXPECT_EQ(shop_.m_nCount, 0) << "not one can be paid for";
+  g_GameProgress.m_nMoney = 0;
+  g_ItemTable[3].m_nPrice = 2000000000;
+  g_ItemTable[3].m_nStackMax = 2000000000;
+  g_GameProgress.m_Items[3] = Stack(3, 1500000000);
+  g_CursorStack.Clear();
+  g_CursorStack.Push(false);
+  OpenList(1, 3);
+  Step(0, BUTTON_DECIDE);
+  Step(DIR_RIGHT);
+  Step(DIR_RIGHT);
+  Sounds();
+  Step(0, BUTTON_DECIDE);
+  EXPECT_EQ(Sounds(), Strings{"TRADE"});
+  EXPECT_EQ(g_GameProgress.m_nMoney, 999999);
+}
+
 TEST_F(ShopWindowTest, SellingRefusesEmptyStacksAndPricelessItems) {
   g_GameProgress.m_Items[2] = Stack(2, 2);  // the fixture's two swords have no price here
   for (int row : {0, 2}) {
