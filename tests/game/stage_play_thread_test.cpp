@@ -1,9 +1,11 @@
 // A stage played from its entry to its clear by a scripted player, and a
-// close while an event page waits for a key.
+// close while an event page runs (waiting for a key or for time, or asking for
+// music).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,22 +282,63 @@ void GameLoop() {
   }
 }
 
-class StageCloseTest : public StageSceneTest {
+// A page that is still running when the close comes: one waiting for a key
+// (a message, the shop), one waiting for time (a long wait), one whose music
+// requests keep the game thread sending to the main window while it closes.
+struct ClosePage {
+  const char* name;
+  std::vector<EventAct> acts;
+};
+
+EventAct ShopAct() {
+  EventAct shop = MakeAct(EVENTCMD_SHOP, {0});
+  EventItemRef ref;
+  ref.m_nItem = 1;
+  shop.m_Goods.push_back(ref);
+  return shop;
+}
+
+std::vector<EventAct> MusicThenWait() {
+  std::vector<EventAct> acts(40, MakeAct(EVENTCMD_BGM, {BGMKIND_STAGE}, "bgm\\Boss.mid"));
+  acts.push_back(MakeAct(EVENTCMD_WAIT, {100000}));
+  return acts;
+}
+
+void PrintTo(const ClosePage& page, std::ostream* out) { *out << page.name; }
+
+const ClosePage kClosePages[] = {
+    {"Message", {MakeAct(EVENTCMD_MESSAGE, {}, "まて")}},
+    {"Shop", {ShopAct()}},
+    {"Wait", {MakeAct(EVENTCMD_WAIT, {100000})}},
+    {"MusicRequests", MusicThenWait()},
+};
+
+class StageCloseTest : public StageSceneTest, public ::testing::WithParamInterface<ClosePage> {
  protected:
   Watchdog watchdog_{30};
 };
 
-TEST_F(StageCloseTest, AClosingWhileAMessageWaitsStartsNoFurtherPage) {
+TEST_P(StageCloseTest, AClosingDuringAPageStartsNoFurtherPage) {
   EnterStage(kFixtureStage1, 1, true);
+  EventPage first = MakePage(EVENTTIMING_STAGESTART, {});
+  for (const EventAct& act : GetParam().acts) first.m_Acts.push_back(act);
+  first.m_Acts.push_back(VarAct(10, VALUEOP_SET, 1));
+  Event held;
+  held.m_nX = 0;
+  held.m_nY = 0;
+  held.m_Pages.push_back(first);
   g_StageData.m_Events = {
-      MakeEvent(0, 0, {MakePage(EVENTTIMING_STAGESTART, {MakeAct(EVENTCMD_MESSAGE, {}, "まて"), VarAct(10, VALUEOP_SET, 1)})}),
-      MakeEvent(0, 1, {MakePage(EVENTTIMING_STAGESTART, {VarAct(11, VALUEOP_SET, 1)})}),
+      held, MakeEvent(0, 1, {MakePage(EVENTTIMING_STAGESTART, {VarAct(11, VALUEOP_SET, 1)})}),
       MakeEvent(0, 2, {MakePage(EVENTTIMING_ALLY_TURNSTART, {VarAct(12, VALUEOP_SET, 1)})})};
   ASSERT_TRUE(thGame.Start(GameLoop));
-  // The main thread serves the stage's music request meanwhile, as its pump
-  // would; the message then waits, as no key comes.
+  // The main thread serves the stage's sends meanwhile, as its pump would,
+  // and lets the page run a while before the close.
   MSG m;
   while (!thEvent.HasHandle()) PeekMessage(&m, PM_NOREMOVE);
+  for (int i = 0; i < 20; ++i) {
+    PeekMessage(&m, PM_NOREMOVE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 
   // The shut-down's order: the event thread, then the game thread.
   thEvent.Exit();
@@ -306,3 +349,6 @@ TEST_F(StageCloseTest, AClosingWhileAMessageWaitsStartsNoFurtherPage) {
   EXPECT_EQ(g_GameProgress.m_Var.at(11), 0) << "no page started after";
   EXPECT_EQ(g_GameProgress.m_Var.at(12), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, StageCloseTest, ::testing::ValuesIn(kClosePages),
+                         [](const ::testing::TestParamInfo<ClosePage>& info) { return info.param.name; });
