@@ -212,7 +212,8 @@ void FindNearestWalkable(const SearchMap& map, const Vector<int>& walk, Vector<i
     }
     stack.push_back({x, y, b, 0});
   };
-  enter(tx, ty, kFarBudget);
+  // From a target off the map no cell is nearer than another.
+  if (map.OnMap(tx, ty)) enter(tx, ty, kFarBudget);
   while (!stack.empty()) {
     Frame& f = stack.back();
     if (f.dir == 4) {

@@ -69,7 +69,8 @@ struct PathGrids {
 // ty) (Manhattan, then the cheaper walk, then the first found), that cell in
 // (bx, by); 99999 when there is none. -1 when unreachable for a uniform-cost
 // class or under rule 1; 0 when (ux, uy) is off the map; (bx, by) is (-1, -1)
-// unless a substitute cell was taken. A target cell off the map is unreachable.
+// unless a substitute cell was taken. A target cell off the map is unreachable,
+// with no cell nearest to it.
 int MapPathCost(const PathGrids& grids, const CharaData& unit, int ux, int uy, int tx, int ty, int& bx, int& by);
 
 // The unit's destination (m_nTargetX, m_nTargetY): of the cells of moveGrid on

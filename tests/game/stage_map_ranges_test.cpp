@@ -14,6 +14,7 @@
 #include "game/stage/map_ranges.h"
 #include "tests/support/ascii_map.h"
 #include "tests/support/plain_map_fills.h"
+#include "tests/support/report_log.h"
 #include "tests/support/world_test_env.h"
 
 namespace {
@@ -166,6 +167,10 @@ TEST_F(MapRanges, PathCostOfUnreachableTargets) {
   EXPECT_EQ(Path(a, 3, 0, bx, by), 100000 + 1 + 1);  // by (1, 0), the walkable cell nearest to t
   EXPECT_EQ(bx, 1);
   EXPECT_EQ(by, 0);
+  OpenTestReportLog();
+  EXPECT_EQ(Path(a, -1, 0, bx, by), 99999);  // off the map: nothing to head for instead
+  EXPECT_EQ(bx, -1);
+  EXPECT_EQ(ReportLogLines(), std::vector<std::string>{}) << "no cell outside the grids was looked at";
   Load({"A.#t", "..#."}, 4, true);
   EXPECT_EQ(Path(At('A'), 3, 0, bx, by), -1);
   EXPECT_EQ(MapPathCost(Grids(), At('A'), -1, 0, 3, 0, bx, by), 0);
