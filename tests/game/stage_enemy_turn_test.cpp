@@ -8,6 +8,8 @@
 #include "data/game_progress.h"
 #include "data/value_op.h"
 #include "data/worldmap_data.h"
+#include "game/battle/battle_scene.h"
+#include "platform/core/random.h"
 #include "platform/input/input_devices.h"
 #include "tests/support/event_build.h"
 #include "tests/support/fixture_game.h"
@@ -110,6 +112,35 @@ TEST_F(StageEnemyTurnTest, AnEnemyInReachMovesBesideItsTargetAndAttacks) {
   RunFrames(1);
   EXPECT_EQ(s_->m_nState, STAGE_LEAVE);
   EXPECT_EQ(g_SceneManager.m_nNext, SCENE_BATTLE);
+}
+
+TEST_F(StageEnemyTurnTest, AnEnemyBattleReturnsToTheEnemyTurnAndThenThePlayers) {
+  g_SceneCreate[SCENE_BATTLE] = CreateBattleScene;
+  ResetBattleGlobals();
+  GameSRand(5);
+  s_->MoveUnit(slime_, 4, 6, nullptr);
+  slime_->m_Param[STAT_HP].m_nNow = 1;  // アレン's first blow fells it
+  EnemyTurn();
+  bool fought = false;
+  for (int i = 0; i < 3000 && !(g_SceneManager.m_nCurrent == SCENE_STAGE && s_->m_nState == STAGE_CURSOR); ++i) {
+    if (g_SceneManager.m_nCurrent == SCENE_BATTLE) {
+      fought = true;
+      Press("Z");
+    } else {
+      RunFrames(1);
+    }
+  }
+  g_SceneCreate[SCENE_BATTLE] = nullptr;
+  ASSERT_TRUE(fought);
+  ASSERT_EQ(g_SceneManager.m_nCurrent, SCENE_STAGE);
+  EXPECT_EQ(Stage(), s_);
+  EXPECT_EQ(s_->m_nState, STAGE_CURSOR);
+  EXPECT_EQ(s_->m_bPlayerPhase, 1);
+  EXPECT_EQ(s_->m_nTurn, 2);
+  EXPECT_EQ(slime_->m_bDead, 1);
+  EXPECT_EQ(s_->UnitAtPoint(slime_->m_nX, slime_->m_nY), nullptr) << "the fallen enemy is off the map";
+  EXPECT_EQ(allen_->m_bDead, 0);
+  EXPECT_FALSE(TakeClose());
 }
 
 TEST_F(StageEnemyTurnTest, TheClearPaysTheRewardAndSetsTheFlag) {
