@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "game/frame_services_game.h"
 #include "media/music/bgm.h"
 #include "platform/core/clock.h"
+#include "platform/input/input_devices.h"
 #include "platform/window/message.h"
 #include "shell/frame_services.h"
 #include "shell/scene.h"
@@ -352,3 +354,39 @@ TEST_P(StageCloseTest, AClosingDuringAPageStartsNoFurtherPage) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, StageCloseTest, ::testing::ValuesIn(kClosePages),
                          [](const ::testing::TestParamInfo<ClosePage>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------- decide held through two messages
+
+namespace {
+
+std::atomic<int> g_polls{0};
+void CountedPoll() {
+  GameFrameServices(nullptr).PollInput();
+  ++g_polls;
+}
+
+class StageHeldDecideTest : public StageSceneTest {
+ protected:
+  Watchdog watchdog_{30};
+};
+
+TEST_F(StageHeldDecideTest, DecideHeldThroughTwoMessagesClosesOnlyTheFirst) {
+  EnterStage(kFixtureStage1);
+  ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
+  StageScene* s = Stage();
+  Thread pages;
+  s->m_lpEventThread = &pages;
+  g_StageData.m_Events = {MakeEvent(0, 0, {MakePage(EVENTTIMING_STAGESTART,
+                                                     {MakeAct(EVENTCMD_MESSAGE, {}, "いち"), VarAct(10, VALUEOP_SET, 1),
+                                                      MakeAct(EVENTCMD_MESSAGE, {}, "に"), VarAct(11, VALUEOP_SET, 1)})})};
+  g_FrameServices.PollInput = CountedPoll;
+  // Decide pressed and held for 40 polls, then pressed again at poll 60.
+  ASSERT_TRUE(InputScriptLoad("0 Z down\n40 Z up\n60 Z down\n62 Z up\n"));
+  std::thread game([s] { s->RunEvents(nullptr, EVENTTIMING_STAGESTART); });
+  game.join();
+  EXPECT_EQ(g_GameProgress.m_Var.at(10), 1);
+  EXPECT_EQ(g_GameProgress.m_Var.at(11), 1);
+  EXPECT_GT(g_polls.load(), 60) << "the second message waited for a new press";
+}
+
+}  // namespace
