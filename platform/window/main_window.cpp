@@ -221,7 +221,12 @@ HWND CreateMainWindow(WNDPROC proc, int x, int y, int clientWidth, int clientHei
   if (!w.headless) {
     if (!EnsureSdlVideo()) return nullptr;
     if (g_wakeEvent == 0) g_wakeEvent = SDL_RegisterEvents(1);
-    w.sdl = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
+    // The presenter draws through OpenGL where it can, and SDL rebuilds a
+    // window made without it when that renderer comes: the rebuilt window
+    // forgets where it was moved to while hidden (centred, or Window.dat's
+    // place). Without OpenGL the window is made plainly.
+    w.sdl = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    if (!w.sdl) w.sdl = SDL_CreateWindow("", x, y, clientWidth, clientHeight, SDL_WINDOW_HIDDEN);
     if (!w.sdl) {
       std::fprintf(stderr, "vellumtide: SDL window: %s\n", SDL_GetError());
       SDL_QuitSubSystem(SDL_INIT_VIDEO);

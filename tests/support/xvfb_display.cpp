@@ -171,3 +171,12 @@ bool PointerInWindow(const std::string& display, unsigned long window, int* x, i
   XCloseDisplay(d);
   return ok;
 }
+
+bool WindowPosition(const std::string& display, unsigned long window, int* x, int* y) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  Window child = 0;
+  bool ok = XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, x, y, &child) != 0;
+  XCloseDisplay(d);
+  return ok;
+}

@@ -41,5 +41,8 @@ bool CaptureWindow(const std::string& display, int width, int height, int timeou
 // The mouse pointer's position relative to the window.
 bool PointerInWindow(const std::string& display, unsigned long window, int* x, int* y);
 
+// The window's top-left corner on the screen (no window manager: its own).
+bool WindowPosition(const std::string& display, unsigned long window, int* x, int* y);
+
 // Asks the window to close as a window manager's close button does.
 bool CloseWindow(const std::string& display, unsigned long window);

@@ -10,6 +10,7 @@
 #include "tests/support/draw_fixture.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/program_env.h"
+#include "tests/support/record_bytes.h"
 #include "tests/support/report_log.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_peer.h"
@@ -184,7 +185,40 @@ TEST_F(ProgramTest, OpensItsWindowShowsTheTitleAndClosesOnEscapeUnderXvfb) {
   ASSERT_TRUE(captured) << run.Errors();
   EXPECT_EQ(shot.width, 640);
   EXPECT_EQ(shot.height, 480);
+  // Centred on the 800 x 600 screen, and kept there for the next start.
+  int wx = -1, wy = -1;
+  ASSERT_TRUE(WindowPosition(x.name(), shot.window, &wx, &wy));
+  EXPECT_EQ(wx, 80);
+  EXPECT_EQ(wy, 60);
   EXPECT_EQ(run.Wait(30000), 0) << run.Errors();
+  EXPECT_EQ(TempGameDir::ReadFile("user_data/Window.dat"), RecordBytes().I32s({410, 5, 80, 60, 640, 480, 0, 0}).bytes());
+}
+
+// A window placed by Window.dat opens there and is saved there again.
+TEST_F(ProgramTest, OpensItsWindowWhereItWasLastUnderXvfb) {
+  if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
+  XvfbDisplay x;
+  if (!x.ok()) GTEST_SKIP() << "no X server could be started";
+  ASSERT_TRUE(WriteProgramGame(kProgramSystemIni));  // DirectDraw in a window
+  const std::string placed = RecordBytes().I32s({410, 5, 30, 40, 640, 480, 0, 0}).bytes();
+  dir_.WriteFile("user_data/Window.dat", placed);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
+                 {{"DISPLAY", x.name()}, {"SDL_VIDEODRIVER", "x11"}, {"VELLUMTIDE_HEADLESS", ""},
+                  {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
+                  {"VELLUMTIDE_INPUT", Script("120 ESCAPE down\n121 ESCAPE up\n")}});
+  ASSERT_TRUE(run.started());
+  WindowCapture shot;
+  ASSERT_TRUE(CaptureWindow(x.name(), 640, 480, 20000, nullptr, nullptr, shot)) << run.Errors();
+  int wx = -1, wy = -1;
+  for (int tries = 0; tries < 50 && !(wx == 30 && wy == 40); ++tries) {  // the move may follow the mapping
+    WindowPosition(x.name(), shot.window, &wx, &wy);
+    if (!(wx == 30 && wy == 40)) usleep(20000);
+  }
+  EXPECT_EQ(wx, 30);
+  EXPECT_EQ(wy, 40);
+  EXPECT_EQ(run.Wait(30000), 0) << run.Errors();
+  EXPECT_EQ(TempGameDir::ReadFile("user_data/Window.dat"), placed);
 }
 
 // With a display the draw-mode dialog opens in a window of its own, before the
