@@ -206,7 +206,7 @@ TEST_F(ProgramTest, OpensItsWindowWhereItWasLastUnderXvfb) {
   ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
                  {{"DISPLAY", x.name()}, {"SDL_VIDEODRIVER", "x11"}, {"VELLUMTIDE_HEADLESS", ""},
                   {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
-                  {"VELLUMTIDE_INPUT", Script("120 ESCAPE down\n121 ESCAPE up\n")}});
+                  {"VELLUMTIDE_INPUT", Script("240 ESCAPE down\n241 ESCAPE up\n")}});
   ASSERT_TRUE(run.started());
   WindowCapture shot;
   ASSERT_TRUE(CaptureWindow(x.name(), 640, 480, 20000, nullptr, nullptr, shot)) << run.Errors();
