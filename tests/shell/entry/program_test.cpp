@@ -194,7 +194,8 @@ TEST_F(ProgramTest, OpensItsWindowShowsTheTitleAndClosesOnEscapeUnderXvfb) {
   EXPECT_EQ(TempGameDir::ReadFile("user_data/Window.dat"), RecordBytes().I32s({410, 5, 80, 60, 640, 480, 0, 0}).bytes());
 }
 
-// A window placed by Window.dat opens there and is saved there again.
+// A window placed by Window.dat opens there, and closed by its close button
+// is saved there again.
 TEST_F(ProgramTest, OpensItsWindowWhereItWasLastUnderXvfb) {
   if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed";
   XvfbDisplay x;
@@ -205,8 +206,7 @@ TEST_F(ProgramTest, OpensItsWindowWhereItWasLastUnderXvfb) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
                  {{"DISPLAY", x.name()}, {"SDL_VIDEODRIVER", "x11"}, {"VELLUMTIDE_HEADLESS", ""},
-                  {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"},
-                  {"VELLUMTIDE_INPUT", Script("240 ESCAPE down\n241 ESCAPE up\n")}});
+                  {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
   ASSERT_TRUE(run.started());
   WindowCapture shot;
   ASSERT_TRUE(CaptureWindow(x.name(), 640, 480, 20000, nullptr, nullptr, shot)) << run.Errors();
@@ -217,6 +217,7 @@ TEST_F(ProgramTest, OpensItsWindowWhereItWasLastUnderXvfb) {
   }
   EXPECT_EQ(wx, 30);
   EXPECT_EQ(wy, 40);
+  ASSERT_TRUE(CloseWindow(x.name(), shot.window));
   EXPECT_EQ(run.Wait(30000), 0) << run.Errors();
   EXPECT_EQ(TempGameDir::ReadFile("user_data/Window.dat"), placed);
 }
