@@ -93,6 +93,10 @@ void FillSampleDatabases() {
   sys.m_nRevivePerLevel = 10;
   sys.m_nReleaseBase = 10;
   sys.m_bAutoTurnEnd = 1;
+  // A kill's EX grows with the fallen enemy's level, so players see EX and
+  // level-ups from the first battle on.
+  sys.m_dExpKillFactor = 1.5;
+  sys.m_dExpPerLevel = 2.5;
   sys.m_ItemCategory[0].m_nIcon = 'i' - 'a';
   sys.m_ItemCategory[1].m_nIcon = 'e' - 'a';
   sys.m_SkillCategory[0].m_nIcon = 'h' - 'a';
