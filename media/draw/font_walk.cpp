@@ -58,9 +58,13 @@ void FontMeasureText(const char* text, int pitchX, int pitchY, int* width, int* 
 }
 
 std::string FontHalfSheetText() {
+  // A lead byte alone draws nothing; written as itself it would pair with the
+  // byte after it and put a kanji in its cell.
+  constexpr char kDrawsNothing = 0x7F;
   std::string text = "\n";
   for (int r = 1; r < 16; ++r) {
-    for (int c = 16 * r; c < 16 * r + 16; ++c) text.push_back(static_cast<char>(c));
+    for (int c = 16 * r; c < 16 * r + 16; ++c)
+      text.push_back(IsSjisLead(static_cast<unsigned char>(c)) ? kDrawsNothing : static_cast<char>(c));
     text.push_back('\n');
   }
   return text;

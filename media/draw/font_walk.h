@@ -47,7 +47,8 @@ void FontMeasureText(const char* text, int pitchX, int pitchY, int* width, int* 
 
 // The text that renders the single-byte glyph sheet: an empty first line
 // (codes 0-15 are not drawn), then for each row r = 1..15 the bytes 16r..16r+15
-// and '\n', so that byte c lands in cell c of a 16-column sheet.
+// and '\n', so that byte c lands in cell c of a 16-column sheet. A lead byte's
+// cell stays empty, as a lead byte without its trail draws nothing.
 std::string FontHalfSheetText();
 
 // The 256 full-width characters every caching font renders at creation.

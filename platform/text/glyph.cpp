@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <mutex>
@@ -92,6 +93,59 @@ const FontFile& DefaultFontFile() {
   return file;
 }
 
+// The 16-dot bitmap faces where the system has them (Debian's
+// xfonts-shinonome): full-width JIS X 0208, half-width ASCII and half-width
+// katakana. Fontconfig does not list faces of these encodings, so they are
+// looked for by name in the folders bitmap fonts are installed to.
+struct BitmapFiles {
+  std::string full, roman, kana;
+};
+
+std::string FindBitmapFile(const char* name) {
+  static const char* const kDirs[] = {"/usr/share/fonts/X11/misc", "/usr/share/fonts/misc",
+                                      "/usr/share/fonts/X11/japanese"};
+  for (const char* dir : kDirs)
+    for (const char* ext : {".pcf.gz", ".pcf"}) {
+      std::string path = std::string(dir) + "/" + name + ext;
+      if (access(path.c_str(), R_OK) == 0) return path;
+    }
+  return std::string();
+}
+
+const BitmapFiles& DefaultBitmapFiles() {
+  static std::once_flag once;
+  static BitmapFiles files;
+  std::call_once(once, [] {
+    files.full = FindBitmapFile("shnmk16");
+    files.roman = FindBitmapFile("shnm8x16a");
+    files.kana = FindBitmapFile("shnm8x16r");
+  });
+  return files;
+}
+
+// Characters no face has, drawn as a close substitute (by CP932 code): the
+// NEC row's ∑ as Σ.
+struct Substitute {
+  uint32_t code, as;
+};
+constexpr Substitute kSubstitutes[] = {{0x8794, 0x83B0}};
+
+// The JIS X 0208 code of a Shift-JIS pair in the standard rows (leads 0x81 to
+// 0x9F and 0xE0 to 0xEF); 0 for every other pair.
+uint32_t JisOf(uint32_t code) {
+  uint32_t lead = code >> 8, trail = code & 0xFF;
+  if (!((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xEF))) return 0;
+  uint32_t row = ((lead >= 0xE0 ? lead - 0x40 : lead) - 0x81) * 2 + 0x21;
+  uint32_t col;
+  if (trail >= 0x9F) {
+    ++row;
+    col = trail - 0x9F + 0x21;
+  } else {
+    col = trail - 0x40 + 0x21 - (trail >= 0x80 ? 1 : 0);
+  }
+  return row << 8 | col;
+}
+
 uint32_t DecodeUtf8(const std::string& s) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
   size_t n = s.size();
@@ -122,14 +176,23 @@ void PutPixel(const TextBuffer& dst, int x, int y, uint32_t pixel) {
 
 }  // namespace
 
+// One 16-dot bitmap face of a TextFace, with the codes it is asked by.
+struct BitmapFace {
+  FT_Face face = nullptr;
+  int ascent = 0;
+};
+
 struct TextFace {
   std::mutex lock;
   FT_Library library = nullptr;
-  FT_Face face = nullptr;
+  FT_Face face = nullptr;  // the outline face
   std::string file;
   int cellHeight = 0;
   int ascent = 0;
-  std::unordered_map<uint32_t, Glyph> glyphs;  // by code point, rendered once
+  // A 16-pixel face's bitmap faces (empty where not installed): by JIS X
+  // 0208 code, by byte for ASCII, by byte for half-width katakana.
+  BitmapFace full, roman, kana;
+  std::unordered_map<uint32_t, Glyph> glyphs;  // by CP932 code, rendered once
 };
 
 namespace {
@@ -154,29 +217,58 @@ bool SizeFace(TextFace* f) {
   return true;
 }
 
-const Glyph& GlyphOf(TextFace* f, uint32_t cp) {
-  auto it = f->glyphs.find(cp);
-  if (it != f->glyphs.end()) return it->second;
-  Glyph g;
-  FT_UInt index = f->face ? FT_Get_Char_Index(f->face, cp) : 0;
-  if (index != 0 && FT_Load_Glyph(f->face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) == 0) {
-    FT_GlyphSlot slot = f->face->glyph;
-    const FT_Bitmap& bm = slot->bitmap;
-    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-    g.left = slot->bitmap_left;
-    g.top = f->ascent - slot->bitmap_top;
-    g.width = static_cast<int>(bm.width);
-    g.height = static_cast<int>(bm.rows);
-    g.mask.assign(static_cast<size_t>(g.width) * g.height, 0);
-    for (int y = 0; y < g.height; ++y) {
-      const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
-      for (int x = 0; x < g.width; ++x) {
-        bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
-        g.mask[static_cast<size_t>(y) * g.width + x] = on ? 1 : 0;
-      }
+// Renders glyph `index` of `face` as it lies in a cell whose baseline is
+// `ascent` below its top. False when the face has no such glyph.
+bool RenderGlyph(FT_Face face, FT_UInt index, int ascent, Glyph& g) {
+  if (!face || index == 0 || FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) return false;
+  FT_GlyphSlot slot = face->glyph;
+  const FT_Bitmap& bm = slot->bitmap;
+  g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+  g.left = slot->bitmap_left;
+  g.top = ascent - slot->bitmap_top;
+  g.width = static_cast<int>(bm.width);
+  g.height = static_cast<int>(bm.rows);
+  g.mask.assign(static_cast<size_t>(g.width) * g.height, 0);
+  for (int y = 0; y < g.height; ++y) {
+    const uint8_t* row = bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch;
+    for (int x = 0; x < g.width; ++x) {
+      bool on = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] >> (7 - (x & 7))) & 1 : row[x] >= 128;
+      g.mask[static_cast<size_t>(y) * g.width + x] = on ? 1 : 0;
     }
   }
-  return f->glyphs.emplace(cp, std::move(g)).first->second;
+  return true;
+}
+
+// The glyph of a 16-pixel face's bitmap faces for CP932 `code`, if they have one.
+bool RenderBitmap(TextFace* f, uint32_t code, Glyph& g) {
+  const BitmapFace* b = nullptr;
+  uint32_t at = code;
+  if (code >= 0x20 && code < 0x7F) b = &f->roman;
+  else if (code >= 0xA1 && code <= 0xDF) b = &f->kana;
+  else if ((at = JisOf(code)) != 0) b = &f->full;
+  return b && b->face && RenderGlyph(b->face, FT_Get_Char_Index(b->face, at), b->ascent, g);
+}
+
+// The glyph of CP932 `code` (Unicode `cp`): the bitmap face's, else the
+// outline face's, else a substitute's; an empty glyph when none has it.
+Glyph RenderChar(TextFace* f, uint32_t code, uint32_t cp, int depth = 0) {
+  Glyph g;
+  if (RenderBitmap(f, code, g)) return g;
+  if (f->face && RenderGlyph(f->face, FT_Get_Char_Index(f->face, cp), f->ascent, g)) return g;
+  for (const Substitute& sub : kSubstitutes) {
+    if (sub.code != code || depth > 0) continue;
+    char bytes[2] = {static_cast<char>(sub.as >> 8), static_cast<char>(sub.as)};
+    uint32_t subCp = 0;
+    TextDecodeChar(bytes, 2, &subCp);
+    return RenderChar(f, sub.as, subCp, depth + 1);
+  }
+  return g;
+}
+
+const Glyph& GlyphOf(TextFace* f, uint32_t code, uint32_t cp) {
+  auto it = f->glyphs.find(code);
+  if (it != f->glyphs.end()) return it->second;
+  return f->glyphs.emplace(code, RenderChar(f, code, cp)).first->second;
 }
 
 void DrawGlyph(const Glyph& g, const TextBuffer& dst, int x, int y, uint32_t pixel) {
@@ -199,10 +291,33 @@ int DrawCharLocked(TextFace* f, const TextBuffer* dst, int x, int y, const char*
                    int* taken) {
   uint32_t cp = 0;
   *taken = TextDecodeChar(ch, length, &cp);
-  if (cp == 0 || !f->face) return 0;
-  const Glyph& g = GlyphOf(f, cp);
+  if (cp == 0) return 0;
+  const auto* b = reinterpret_cast<const uint8_t*>(ch);
+  const uint32_t code = *taken == 2 ? static_cast<uint32_t>(b[0]) << 8 | b[1] : b[0];
+  const Glyph& g = GlyphOf(f, code, cp);
   if (dst) DrawGlyph(g, *dst, x, y, pixel);
   return g.advance;
+}
+
+}  // namespace
+
+namespace {
+
+// Opens a 16-dot bitmap face at its one size, asked by the codes of its own
+// encoding; nothing when the file is missing or of another size.
+void OpenBitmapFace(TextFace* f, const std::string& path, BitmapFace& b) {
+  if (path.empty() || FT_New_Face(f->library, path.c_str(), 0, &b.face) != 0) {
+    b.face = nullptr;
+    return;
+  }
+  if (b.face->num_fixed_sizes < 1 || b.face->available_sizes[0].height != f->cellHeight ||
+      FT_Select_Size(b.face, 0) != 0 || b.face->num_charmaps < 1 ||
+      FT_Set_Charmap(b.face, b.face->charmaps[0]) != 0) {
+    FT_Done_Face(b.face);
+    b.face = nullptr;
+    return;
+  }
+  b.ascent = static_cast<int>(b.face->size->metrics.ascender >> 6);
 }
 
 }  // namespace
@@ -210,8 +325,21 @@ int DrawCharLocked(TextFace* f, const TextBuffer* dst, int x, int y, const char*
 TextFace* TextFaceOpen(const char* /*faceName*/, int cellHeight) {
   auto* f = new TextFace;
   f->cellHeight = cellHeight > 0 ? cellHeight : 1;
+  if (FT_Init_FreeType(&f->library) != 0) {
+    f->library = nullptr;
+    return f;
+  }
+  // The screens this system comes from drew their 16-pixel text with 16-dot
+  // glyphs; every other size, and the characters the bitmap faces lack, take
+  // the outline face.
+  if (f->cellHeight == 16) {
+    const BitmapFiles& bitmaps = DefaultBitmapFiles();
+    OpenBitmapFace(f, bitmaps.full, f->full);
+    OpenBitmapFace(f, bitmaps.roman, f->roman);
+    OpenBitmapFace(f, bitmaps.kana, f->kana);
+  }
   const FontFile& file = DefaultFontFile();
-  if (file.path.empty() || FT_Init_FreeType(&f->library) != 0) return f;
+  if (file.path.empty()) return f;
   if (FT_New_Face(f->library, file.path.c_str(), file.index, &f->face) != 0) {
     f->face = nullptr;
     return f;
@@ -227,12 +355,14 @@ TextFace* TextFaceOpen(const char* /*faceName*/, int cellHeight) {
 
 void TextFaceClose(TextFace* face) {
   if (!face) return;
-  if (face->face) FT_Done_Face(face->face);
+  for (FT_Face ft : {face->face, face->full.face, face->roman.face, face->kana.face})
+    if (ft) FT_Done_Face(ft);
   if (face->library) FT_Done_FreeType(face->library);
   delete face;
 }
 
 bool TextFaceHasFont(const TextFace* face) { return face && face->face; }
+bool TextFaceHasBitmaps(const TextFace* face) { return face && face->full.face && face->roman.face && face->kana.face; }
 std::string TextFaceFile(const TextFace* face) { return face ? face->file : std::string(); }
 int TextFaceCellHeight(const TextFace* face) { return face ? face->cellHeight : 0; }
 int TextFaceAscent(const TextFace* face) { return face ? face->ascent : 0; }

@@ -4,7 +4,12 @@
 //
 // A face is sized by the cell-height rule of the system's font creation: the
 // ascent plus the descent of the font (its Windows metrics) equal the height
-// asked for, so a 16-pixel face fills 16-pixel rows. Glyphs are monochrome:
+// asked for, so a 16-pixel face fills 16-pixel rows. A 16-pixel face takes its
+// glyphs from the system's 16-dot bitmap faces where they are installed and
+// have the character (JIS X 0208, ASCII and half-width katakana), and from the
+// outline face for the rest (the NEC and IBM extension rows). A defined
+// character that no face has is drawn as a close substitute (∑ as Σ).
+// Glyphs are monochrome:
 // every pixel is either left alone or set to the one pixel value given, which
 // keeps colour-keyed sheets clean. Every write is clipped to the buffer.
 //
@@ -36,6 +41,8 @@ TextFace* TextFaceOpen(const char* faceName, int cellHeight);
 void TextFaceClose(TextFace* face);
 
 bool TextFaceHasFont(const TextFace* face);
+// True for a 16-pixel face that found all three 16-dot bitmap faces.
+bool TextFaceHasBitmaps(const TextFace* face);
 // The font file opened ("" when none), its cell height, and the baseline's
 // distance from the top of the cell.
 std::string TextFaceFile(const TextFace* face);

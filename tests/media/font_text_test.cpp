@@ -95,6 +95,23 @@ TEST_P(FontModeTest, LettersBecomeIconsWhileTheSheetIsLoaded) {
             0);
 }
 
+// A lead byte without its trail is a single-byte character that draws
+// nothing, through the glyph cache as much as without it: at the end of a
+// text and before a byte that is no trail.
+TEST_P(FontModeTest, ALoneLeadByteDrawsNothing) {
+  OPEN_FONTS(draw, fonts);
+  auto drawn = [](const char* text) {
+    DDFillSurface(&g_BackBuffer, kBackground);
+    g_Font[0].Draw(&g_BackBuffer, 40, 40, text);
+    return ReadRgb(&g_BackBuffer, 0, 0, 200, 100);
+  };
+  const std::vector<uint32_t> end = drawn("AB"), middle = drawn("A  B");
+  for (const char* lead : {"\x90", "\xE0", "\x81", "\xFC"}) {
+    EXPECT_EQ(drawn((std::string("AB") + lead).c_str()), end) << int(static_cast<unsigned char>(lead[0]));
+    EXPECT_EQ(drawn((std::string("A") + lead + " B").c_str()), middle) << int(static_cast<unsigned char>(lead[0]));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, FontModeTest, ::testing::ValuesIn(AllDrawModes()), ParamName);
 
 // Glyph caches (DirectDraw's, and Direct3D's when asked for): the sheets give

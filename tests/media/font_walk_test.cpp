@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "media/draw/font_walk.h"
+#include "platform/core/text.h"
 #include "platform/text/glyph.h"
 
 namespace {
@@ -88,16 +89,23 @@ TEST(FontWalk, PrefillAndHalfSheetText) {
   }
   EXPECT_EQ(count, 256);
 
-  // In the single-byte sheet's text, byte c of a row without lead bytes (ASCII
-  // and half-width katakana) sits in column c mod 16 of row c div 16.
+  // In the single-byte sheet's text, every byte c from 16 on is one cell, in
+  // column c mod 16 of row c div 16: itself, or for a lead byte a byte that
+  // draws nothing, so that no two bytes pair up into a kanji.
   std::string half = FontHalfSheetText();
   FontWalker sheet(half.c_str(), 16, 16, false);
+  int c = 16;
   while (sheet.Next(&cell)) {
-    auto c = static_cast<unsigned char>(cell.code[0]);
-    bool pairsUp = (c >= 0x80 && c < 0xA0) || c >= 0xE0;  // rows of lead bytes
-    if (cell.kind == FontCellKind::Newline || pairsUp) continue;
-    EXPECT_EQ(cell.cx, (c % 16) * 16) << int(c);
-    EXPECT_EQ(cell.cy, (c / 16) * 16) << int(c);
+    if (cell.kind == FontCellKind::Newline) continue;
+    ASSERT_EQ(cell.length, 1) << c;
+    EXPECT_EQ(cell.cx, (c % 16) * 16) << c;
+    EXPECT_EQ(cell.cy, (c / 16) * 16) << c;
+    const auto b = static_cast<unsigned char>(cell.code[0]);
+    uint32_t cp = 1;
+    if (IsSjisLead(static_cast<unsigned char>(c))) EXPECT_TRUE(TextDecodeChar(cell.code, 1, &cp) == 1 && cp == 0) << c;
+    else EXPECT_EQ(b, c);
+    ++c;
   }
+  EXPECT_EQ(c, 256);
   EXPECT_EQ(half.size(), 1u + 15 * 17);
 }

@@ -81,37 +81,74 @@ TEST(TextDecode, SplitsCp932Characters) {
   EXPECT_EQ(cp, 0u);
 }
 
-// A 16-pixel face keeps its glyphs inside the 16-pixel row and draws exactly
-// what FreeType renders for the same font at the same size.
+// Each face keeps its glyphs inside its rows and draws exactly what FreeType
+// renders for the same faces at the same size: at 16 pixels the 16-dot bitmap
+// faces where installed (the NEC row's ① and the substitute for ∑ from the
+// outline face), at 30 pixels the outline face alone.
 TEST(TextFace, GlyphsMatchTheCellHeightRuleAndAReference) {
+  const char* text = "あ｜gＷ漢yｶﾞﾎﾟ①∑\\~";
+  for (int cell : {16, 30}) {
+    SCOPED_TRACE(cell);
+    FaceHolder f(cell);
+    REQUIRE_FONT(f.face);
+    ReferenceFont ref(TextFaceFile(f.face), cell, TextFaceHasBitmaps(f.face));
+    ASSERT_TRUE(ref.ok());
+    GuardedCanvas canvas(400, 60, 4);
+    TextBuffer buf = canvas.Buffer();
+    TextDrawString(f.face, buf, 4, 12, text, 0x00FFFFFF);
+
+    ReferenceCanvas expect{400, 60, std::vector<uint32_t>(400 * 60, 0)};
+    int x = 4;
+    for (size_t i = 0; text[i];) {
+      uint32_t cp = 0;
+      int n = TextDecodeChar(text + i, std::strlen(text + i), &cp);
+      ref.DrawCode(expect, x, 12, text + i, n, 0x00FFFFFF);
+      x += ref.AdvanceCode(text + i, n);
+      i += static_cast<size_t>(n);
+    }
+    int set = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int px = 0; px < 400; ++px) {
+        ASSERT_EQ(canvas.At(px, y), expect.At(px, y)) << px << "," << y;
+        if (canvas.At(px, y)) {
+          ++set;
+          EXPECT_GE(y, 12);
+          EXPECT_LT(y, 12 + cell);
+        }
+      }
+    EXPECT_GT(set, 100);
+    EXPECT_FALSE(canvas.GuardTouched());
+  }
+}
+
+// The 16-pixel face of the era's screens: every character of a half-width
+// word its own 8 x 16 glyph, the two sound marks ﾞ and ﾟ plainly different,
+// and ∑, which neither face has, drawn rather than left empty.
+TEST(TextFace, SixteenPixelTextIsReadable) {
   FaceHolder f(16);
   REQUIRE_FONT(f.face);
-  ReferenceFont ref(TextFaceFile(f.face), 16);
-  ASSERT_TRUE(ref.ok());
-  const char* text = "あ｜gＷ漢y";
-  const uint32_t cps[] = {0x3042, 0xFF5C, 'g', 0xFF37, 0x6F22, 'y'};
-  GuardedCanvas canvas(120, 40, 4);
-  TextBuffer buf = canvas.Buffer();
-  TextDrawString(f.face, buf, 4, 12, text, 0x00FFFFFF);
-
-  ReferenceCanvas expect{120, 40, std::vector<uint32_t>(120 * 40, 0)};
-  int x = 4;
-  for (uint32_t cp : cps) {
-    ref.Draw(expect, x, 12, cp, 0x00FFFFFF);
-    x += ref.Advance(cp);
+  if (!TextFaceHasBitmaps(f.face)) GTEST_SKIP() << "no 16-dot bitmap faces installed";
+  auto mask = [&](const char* ch) {
+    GuardedCanvas canvas(16, 16, 1);
+    TextDrawChar(f.face, canvas.Buffer(), 0, 0, ch, std::strlen(ch), 1);
+    std::vector<int> on;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) on.push_back(canvas.At(x, y) ? 1 : 0);
+    return on;
+  };
+  int differ = 0, dakuten = 0;
+  const std::vector<int> a = mask("\xDE"), b = mask("\xDF");
+  for (size_t i = 0; i < a.size(); ++i) {
+    differ += a[i] != b[i];
+    dakuten += a[i];
   }
-  int set = 0;
-  for (int y = 0; y < 40; ++y)
-    for (int px = 0; px < 120; ++px) {
-      ASSERT_EQ(canvas.At(px, y), expect.At(px, y)) << px << "," << y;
-      if (canvas.At(px, y)) {
-        ++set;
-        EXPECT_GE(y, 12);
-        EXPECT_LT(y, 28);
-      }
-    }
-  EXPECT_GT(set, 100);
-  EXPECT_FALSE(canvas.GuardTouched());
+  EXPECT_GE(differ, 6);
+  EXPECT_GE(dakuten, 4);
+  GuardedCanvas half(16, 16, 1);
+  EXPECT_EQ(TextDrawChar(f.face, half.Buffer(), 0, 0, "\xB6", 1, 1), 8);
+  GuardedCanvas sum(16, 16, 1);
+  EXPECT_EQ(TextDrawChar(f.face, sum.Buffer(), 0, 0, "\x87\x94", 2, 1), 16);
+  EXPECT_EQ(mask("\x87\x94"), mask("\x83\xB0"));
 }
 
 // The same glyph lands on the same pixels in every surface format, with the

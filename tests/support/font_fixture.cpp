@@ -48,19 +48,18 @@ FontFixture::~FontFixture() {
 ReferenceCanvas ReferenceText(const Font& font, const char* text, int x, int y, uint32_t color, uint32_t background,
                               bool icons) {
   ReferenceCanvas c{640, 480, std::vector<uint32_t>(640 * 480, background)};
-  ReferenceFont ref(TextFaceFile(font.m_hFont ? font.m_hFont : font.m_lpD3DXFont), font.nHeight);
+  TextFace* face = font.m_hFont ? font.m_hFont : font.m_lpD3DXFont;
+  ReferenceFont ref(TextFaceFile(face), font.nHeight, TextFaceHasBitmaps(face));
   FontWalker walk(text, font.m_nPitchX, font.m_nPitchY, icons);
   FontCell cell;
   while (walk.Next(&cell)) {
     int px = x + cell.cx, py = y + cell.cy;
-    uint32_t cp = 0;
-    TextDecodeChar(cell.code, static_cast<size_t>(cell.length), &cp);
     switch (cell.kind) {
       case FontCellKind::Full:
-        ref.Draw(c, px, py, cp, color);
+        ref.DrawCode(c, px, py, cell.code, cell.length, color);
         break;
       case FontCellKind::Single:
-        if (cp) ref.Draw(c, px + font.m_nPitchX / 8, py + font.m_nPitchY / 16 - 1, cp, color);
+        ref.DrawCode(c, px + font.m_nPitchX / 8, py + font.m_nPitchY / 16 - 1, cell.code, cell.length, color);
         break;
       case FontCellKind::Icon:
         for (int j = 0; j < font.m_nPitchY; ++j)

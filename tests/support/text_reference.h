@@ -1,7 +1,10 @@
 #pragma once
 // An independent rendering of text with FreeType, for comparing the runtime's
 // glyphs against: the font file is opened here, sized by the Windows cell
-// height rule, and every glyph rendered monochrome onto a 32-bit canvas.
+// height rule, and every glyph rendered monochrome onto a 32-bit canvas. With
+// bitmaps, a character takes the glyph of the 16-dot bitmap faces (Debian's
+// xfonts-shinonome: JIS X 0208 by the character's EUC-JP code, ASCII and
+// half-width katakana by byte) where they have one.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,8 +19,9 @@ struct ReferenceCanvas {
 class ReferenceFont {
  public:
   // Opens `file` sized so that its Windows ascent + descent span cellHeight
-  // pixels. ok() is false when the file cannot be opened.
-  ReferenceFont(const std::string& file, int cellHeight);
+  // pixels, and with `bitmaps` the 16-dot faces. ok() is false when the file
+  // cannot be opened.
+  ReferenceFont(const std::string& file, int cellHeight, bool bitmaps = false);
   ~ReferenceFont();
   ReferenceFont(const ReferenceFont&) = delete;
   ReferenceFont& operator=(const ReferenceFont&) = delete;
@@ -28,9 +32,18 @@ class ReferenceFont {
   void Draw(ReferenceCanvas& canvas, int x, int y, uint32_t codepoint, uint32_t pixel) const;
   // The advance of a character in whole pixels.
   int Advance(uint32_t codepoint) const;
+  // The same for one CP932 character (1 or 2 bytes): from the bitmap faces
+  // where they have it, else the outline face; ∑, which no face has, as Σ.
+  void DrawCode(ReferenceCanvas& canvas, int x, int y, const char* code, int length, uint32_t pixel) const;
+  int AdvanceCode(const char* code, int length) const;
 
  private:
+  // The bitmap face and its code for a CP932 character, or null.
+  void* BitmapFor(const char* code, int length, uint32_t* at) const;
   void* library_ = nullptr;
   void* face_ = nullptr;
+  void* full_ = nullptr;
+  void* roman_ = nullptr;
+  void* kana_ = nullptr;
   int ascent_ = 0;
 };
