@@ -8,6 +8,7 @@
 #include "data/chara_data.h"
 #include "data/land_item_data.h"
 #include "data/skill_class_data.h"
+#include "data/stage_bounds.h"
 #include "data/system_data.h"
 
 SystemData g_SystemData;
@@ -43,3 +44,16 @@ const DatabaseLoad kGameDatabases[kGameDatabaseCount] = {
     {DATAPATH_SYSTEM, LoadSystemData}, {DATAPATH_LAND, LoadLandTable},   {DATAPATH_SKILL, LoadSkillTable},
     {DATAPATH_ITEM, LoadItemTable},    {DATAPATH_CLASS, LoadClassTable}, {DATAPATH_FRIEND, LoadFriendTable},
 };
+
+void FillCatalogueCounts(StageBounds& b) {
+  b.landCount = g_LandTable.count();
+  b.itemCount = g_ItemTable.count();
+  b.friendCount = g_FriendTable.count();
+  b.skillCount = g_SkillTable.count();
+}
+
+StageBounds DefaultStageBounds() {
+  StageBounds b;
+  FillCatalogueCounts(b);
+  return b;
+}

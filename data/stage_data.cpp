@@ -138,6 +138,12 @@ StageBounds StageData::Bounds() const {
   return b;
 }
 
+StageBounds CurrentStageBounds() {
+  StageBounds b = g_StageData.Bounds();
+  FillCatalogueCounts(b);
+  return b;
+}
+
 StageBounds StageData::CheckBounds() const {
   StageBounds b = ActiveStageBounds();
   StageBounds own = Bounds();
