@@ -17,9 +17,16 @@ constexpr DWORD kDefaultTempo = 500000;
 constexpr DWORD kDefaultTimeDiv = 96;
 constexpr size_t kEventHeader = 12;
 
-std::mutex g_recorderLock;
-MidiRecorder* g_recorder = nullptr;
-int g_recorderRate = 48000;
+// The device's state: the recorder that tests put in place of the synthesiser.
+struct DeviceState {
+  std::mutex recorderLock;
+  MidiRecorder* recorder = nullptr;
+  int recorderRate = 48000;
+};
+DeviceState& State() {
+  static DeviceState* const state = new DeviceState;
+  return *state;
+}
 
 DWORD ReadDword(const BYTE* p) {
   return static_cast<DWORD>(p[0]) | static_cast<DWORD>(p[1]) << 8 | static_cast<DWORD>(p[2]) << 16 |
@@ -227,12 +234,14 @@ const char* MidiErrorText(MMRESULT result) {
 }
 
 void MidiUseRecorder(MidiRecorder* rec, int sampleRate) {
-  std::lock_guard<std::mutex> hold(g_recorderLock);
-  g_recorder = rec;
-  g_recorderRate = sampleRate;
+  DeviceState& s = State();
+  std::lock_guard<std::mutex> hold(s.recorderLock);
+  s.recorder = rec;
+  s.recorderRate = sampleRate;
 }
 
 MMRESULT midiStreamOpen(HMIDISTRM* out, MidiCallback callback, void* user) {
+  DeviceState& dev = State();
   if (!out) return MMSYSERR_INVALPARAM;
   *out = nullptr;
   auto s = std::make_unique<MidiStreamObject>();
@@ -240,10 +249,10 @@ MMRESULT midiStreamOpen(HMIDISTRM* out, MidiCallback callback, void* user) {
   s->user = user;
   bool mixer = MixerIsOpen();
   {
-    std::lock_guard<std::mutex> hold(g_recorderLock);
-    if (g_recorder) {
-      s->sampleRate = mixer ? MixerSampleRate() : g_recorderRate;
-      s->renderer = std::make_unique<RecorderRenderer>(g_recorder);
+    std::lock_guard<std::mutex> hold(dev.recorderLock);
+    if (dev.recorder) {
+      s->sampleRate = mixer ? MixerSampleRate() : dev.recorderRate;
+      s->renderer = std::make_unique<RecorderRenderer>(dev.recorder);
     }
   }
   if (!s->renderer) {

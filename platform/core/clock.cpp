@@ -5,12 +5,20 @@
 #include <thread>
 
 namespace {
-std::atomic<bool> g_fake{false};
-std::atomic<DWORD> g_fakeNow{0};
+// The clock's state: the fake clock, when a test has switched to it.
+struct ClockState {
+  std::atomic<bool> fake{false};
+  std::atomic<DWORD> fakeNow{0};
+};
+ClockState& State() {
+  static ClockState state;
+  return state;
+}
 }  // namespace
 
 DWORD timeGetTime() {
-  if (g_fake.load(std::memory_order_acquire)) return g_fakeNow.load(std::memory_order_acquire);
+  ClockState& s = State();
+  if (s.fake.load(std::memory_order_acquire)) return s.fakeNow.load(std::memory_order_acquire);
   // Since boot, not since process start: the clock seeds the random numbers, and a
   // process-relative count would give almost the same seed in every run.
   timespec ts{};
@@ -19,9 +27,16 @@ DWORD timeGetTime() {
   return static_cast<DWORD>(ms);
 }
 
+uint64_t MonotonicMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
 void Sleep(DWORD ms) {
-  if (g_fake.load(std::memory_order_acquire)) {
-    g_fakeNow.fetch_add(ms, std::memory_order_acq_rel);
+  ClockState& s = State();
+  if (s.fake.load(std::memory_order_acquire)) {
+    s.fakeNow.fetch_add(ms, std::memory_order_acq_rel);
     // Let other threads run, so that a polling loop on one thread cannot starve
     // the thread it waits for.
     std::this_thread::yield();
@@ -33,9 +48,10 @@ void Sleep(DWORD ms) {
 }
 
 void FakeClockEnable(DWORD start) {
-  g_fakeNow.store(start, std::memory_order_release);
-  g_fake.store(true, std::memory_order_release);
+  ClockState& s = State();
+  s.fakeNow.store(start, std::memory_order_release);
+  s.fake.store(true, std::memory_order_release);
 }
-void FakeClockDisable() { g_fake.store(false, std::memory_order_release); }
-void FakeClockAdvance(DWORD ms) { g_fakeNow.fetch_add(ms, std::memory_order_acq_rel); }
-bool FakeClockEnabled() { return g_fake.load(std::memory_order_acquire); }
+void FakeClockDisable() { State().fake.store(false, std::memory_order_release); }
+void FakeClockAdvance(DWORD ms) { State().fakeNow.fetch_add(ms, std::memory_order_acq_rel); }
+bool FakeClockEnabled() { return State().fake.load(std::memory_order_acquire); }

@@ -12,6 +12,9 @@
 
 DWORD timeGetTime();
 void Sleep(DWORD ms);
+// Microseconds of the system's monotonic clock, whatever the fake clock says:
+// for what must keep real time, such as the silent mixer's rendering pace.
+uint64_t MonotonicMicros();
 
 // The 1-ms timer period of the original host; the Linux clock needs none.
 inline void timeBeginPeriod(UINT) {}

@@ -12,8 +12,16 @@
 #include <cstdlib>
 
 namespace {
-std::atomic<AtomicWriteStep> g_fault{AtomicWriteStep::None};
-bool FaultAt(AtomicWriteStep s) { return g_fault.load(std::memory_order_relaxed) == s; }
+// The file layer's state: the fault a test has asked the atomic writer for.
+struct FileState {
+  std::atomic<AtomicWriteStep> fault{AtomicWriteStep::None};
+};
+FileState& State() {
+  static FileState state;
+  return state;
+}
+
+bool FaultAt(AtomicWriteStep s) { return State().fault.load(std::memory_order_relaxed) == s; }
 
 std::string DirOf(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -51,7 +59,7 @@ void RemoveStaleTemps(const std::string& target) {
 }
 }  // namespace
 
-void SetAtomicWriteFault(AtomicWriteStep step) { g_fault.store(step, std::memory_order_relaxed); }
+void SetAtomicWriteFault(AtomicWriteStep step) { State().fault.store(step, std::memory_order_relaxed); }
 
 FileReader::~FileReader() { Close(); }
 

@@ -6,8 +6,15 @@
 #include <cstring>
 
 namespace {
-// -1: decide from the environment; 0 or 1: forced.
-std::atomic<int> g_forced{-1};
+// The host's state: the headless choice a test forces.
+struct HostState {
+  // -1: decide from the environment; 0 or 1: forced.
+  std::atomic<int> forced{-1};
+};
+HostState& State() {
+  static HostState state;
+  return state;
+}
 }  // namespace
 
 std::string PlatformSetting(const char* name) {
@@ -16,14 +23,14 @@ std::string PlatformSetting(const char* name) {
 }
 
 bool PlatformHeadless() {
-  int f = g_forced.load();
+  int f = State().forced.load();
   if (f >= 0) return f == 1;
   if (PlatformSetting("VELLUMTIDE_HEADLESS") == "1") return true;
   return PlatformSetting("DISPLAY").empty() && PlatformSetting("WAYLAND_DISPLAY").empty();
 }
 
-void PlatformSetHeadless(bool headless) { g_forced.store(headless ? 1 : 0); }
-void PlatformResetHeadless() { g_forced.store(-1); }
+void PlatformSetHeadless(bool headless) { State().forced.store(headless ? 1 : 0); }
+void PlatformResetHeadless() { State().forced.store(-1); }
 
 namespace {
 // A whole decimal number within 0..max, or false.

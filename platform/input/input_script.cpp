@@ -21,12 +21,19 @@ struct ScriptEvent {
   bool down;
 };
 
-std::mutex g_scriptLock;
-std::vector<ScriptEvent> g_events;  // by frame
-size_t g_nextEvent = 0;
-uint64_t g_frame = 0;
-std::array<std::atomic<bool>, 256> g_scriptHeld{};
-std::atomic<ScriptKeyDownSink> g_sink{nullptr};
+// The script's state: its events, how far it has played, the keys it holds.
+struct ScriptState {
+  std::mutex scriptLock;
+  std::vector<ScriptEvent> events;  // by frame
+  size_t nextEvent = 0;
+  uint64_t frame = 0;
+  std::array<std::atomic<bool>, 256> scriptHeld{};
+  std::atomic<ScriptKeyDownSink> sink{nullptr};
+};
+ScriptState& State() {
+  static ScriptState state;
+  return state;
+}
 
 struct KeyName {
   const char* name;
@@ -56,6 +63,7 @@ int ParseKey(const std::string& k) {
 }  // namespace
 
 bool InputScriptLoad(const std::string& text) {
+  ScriptState& s = State();
   std::vector<ScriptEvent> events;
   bool ok = true;
   std::istringstream in(text);
@@ -79,29 +87,30 @@ bool InputScriptLoad(const std::string& text) {
   }
   std::stable_sort(events.begin(), events.end(),
                    [](const ScriptEvent& a, const ScriptEvent& b) { return a.frame < b.frame; });
-  std::lock_guard<std::mutex> lk(g_scriptLock);
-  g_events = std::move(events);
-  g_nextEvent = 0;
-  g_frame = 0;
-  for (auto& h : g_scriptHeld) h.store(false);
+  std::lock_guard<std::mutex> lk(s.scriptLock);
+  s.events = std::move(events);
+  s.nextEvent = 0;
+  s.frame = 0;
+  for (auto& h : s.scriptHeld) h.store(false);
   return ok;
 }
 
 void InputScriptFrame() {
+  ScriptState& s = State();
   std::vector<int> pressed;
   {
-    std::lock_guard<std::mutex> lk(g_scriptLock);
-    while (g_nextEvent < g_events.size() && g_events[g_nextEvent].frame <= g_frame) {
-      const ScriptEvent& e = g_events[g_nextEvent++];
-      g_scriptHeld[static_cast<size_t>(e.vk)].store(e.down);
+    std::lock_guard<std::mutex> lk(s.scriptLock);
+    while (s.nextEvent < s.events.size() && s.events[s.nextEvent].frame <= s.frame) {
+      const ScriptEvent& e = s.events[s.nextEvent++];
+      s.scriptHeld[static_cast<size_t>(e.vk)].store(e.down);
       if (e.down) pressed.push_back(e.vk);
     }
-    ++g_frame;
+    ++s.frame;
   }
-  if (ScriptKeyDownSink sink = g_sink.load())
+  if (ScriptKeyDownSink sink = s.sink.load())
     for (int vk : pressed) sink(vk);
 }
 
-bool ScriptKeyHeld(int vk) { return vk > 0 && vk <= 255 && g_scriptHeld[static_cast<size_t>(vk)].load(); }
+bool ScriptKeyHeld(int vk) { return vk > 0 && vk <= 255 && State().scriptHeld[static_cast<size_t>(vk)].load(); }
 
-void SetScriptKeyDownSink(ScriptKeyDownSink sink) { g_sink.store(sink); }
+void SetScriptKeyDownSink(ScriptKeyDownSink sink) { State().sink.store(sink); }

@@ -19,8 +19,15 @@ struct OpenPad {
   SDL_Joystick* joy = nullptr;
   SDL_JoystickID instance = -1;
 };
-OpenPad g_open[8];
-bool g_joystickInit = false;
+// The joysticks SDL has opened; main thread only.
+struct PadState {
+  OpenPad open[8];
+  bool joystickInit = false;
+};
+PadState& State() {
+  static PadState state;
+  return state;
+}
 
 DWORD AxisValue(SDL_Joystick* joy, int axis) {
   if (SDL_JoystickNumAxes(joy) <= axis) return 32768;
@@ -28,7 +35,7 @@ DWORD AxisValue(SDL_Joystick* joy, int axis) {
 }
 
 void Publish(int slot) {
-  SDL_Joystick* joy = g_open[slot].joy;
+  SDL_Joystick* joy = State().open[slot].joy;
   if (!joy) {
     JoystickSnapshotSet(slot, false, 0, 0, 0);
     return;
@@ -41,29 +48,32 @@ void Publish(int slot) {
 }
 
 int SlotOf(SDL_JoystickID instance) {
+  PadState& s = State();
   for (int i = 0; i < 8; ++i)
-    if (g_open[i].joy && g_open[i].instance == instance) return i;
+    if (s.open[i].joy && s.open[i].instance == instance) return i;
   return -1;
 }
 
 void PadAdded(int deviceIndex) {
+  PadState& s = State();
   SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
   if (SlotOf(instance) >= 0) return;
   for (int i = 0; i < 8; ++i) {
-    if (g_open[i].joy) continue;
+    if (s.open[i].joy) continue;
     SDL_Joystick* joy = SDL_JoystickOpen(deviceIndex);
     if (!joy) return;
-    g_open[i] = OpenPad{joy, SDL_JoystickInstanceID(joy)};
+    s.open[i] = OpenPad{joy, SDL_JoystickInstanceID(joy)};
     Publish(i);
     return;
   }
 }
 
 void PadRemoved(SDL_JoystickID instance) {
+  PadState& s = State();
   int slot = SlotOf(instance);
   if (slot < 0) return;
-  SDL_JoystickClose(g_open[slot].joy);
-  g_open[slot] = OpenPad{};
+  SDL_JoystickClose(s.open[slot].joy);
+  s.open[slot] = OpenPad{};
   Publish(slot);
 }
 
@@ -100,10 +110,11 @@ void InputHandleSdlEvent(const SDL_Event& ev) {
 }
 
 bool InputDevicesOpen() {
-  if (!PlatformHeadless() && !g_joystickInit) {
+  PadState& s = State();
+  if (!PlatformHeadless() && !s.joystickInit) {
     // winmm read the pads whether the window had the focus or not.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    g_joystickInit = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
+    s.joystickInit = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
   }
   AddPumpEventHook(InputHandleSdlEvent);
   const std::string script = PlatformSetting("VELLUMTIDE_INPUT");
@@ -117,14 +128,15 @@ bool InputDevicesOpen() {
 }
 
 void InputDevicesClose() {
+  PadState& s = State();
   RemovePumpEventHook(InputHandleSdlEvent);
   for (int i = 0; i < 8; ++i) {
-    if (g_open[i].joy) SDL_JoystickClose(g_open[i].joy);
-    g_open[i] = OpenPad{};
+    if (s.open[i].joy) SDL_JoystickClose(s.open[i].joy);
+    s.open[i] = OpenPad{};
     JoystickSnapshotSet(i, false, 0, 0, 0);
   }
-  if (g_joystickInit) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-  g_joystickInit = false;
+  if (s.joystickInit) SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+  s.joystickInit = false;
   KeySnapshotClear();
   InputScriptLoad("");
 }

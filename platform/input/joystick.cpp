@@ -12,27 +12,35 @@ struct Pad {
   DWORD x = 32768, y = 32768, buttons = 0;
 };
 
-std::mutex g_padLock;
-Pad g_pads[8];
-std::atomic<uint64_t> g_reads{0};
-
+// The joystick snapshot the main thread publishes for the workers.
+struct JoystickState {
+  std::mutex padLock;
+  Pad pads[8];
+  std::atomic<uint64_t> reads{0};
+};
+JoystickState& State() {
+  static JoystickState state;
+  return state;
+}
 }  // namespace
 
 void JoystickSnapshotSet(int id, bool connected, DWORD x, DWORD y, DWORD buttons) {
+  JoystickState& s = State();
   if (id < 0 || id >= 8) return;
-  std::lock_guard<std::mutex> lk(g_padLock);
-  g_pads[id] = connected ? Pad{true, x, y, buttons} : Pad{};
+  std::lock_guard<std::mutex> lk(s.padLock);
+  s.pads[id] = connected ? Pad{true, x, y, buttons} : Pad{};
 }
 
-uint64_t JoystickReadCount() { return g_reads.load(); }
+uint64_t JoystickReadCount() { return State().reads.load(); }
 
 UINT joyGetPosEx(UINT id, JOYINFOEX* info) {
-  g_reads.fetch_add(1);
+  JoystickState& s = State();
+  s.reads.fetch_add(1);
   if (id >= 8 || !info || info->dwSize != sizeof(JOYINFOEX)) return JOYERR_PARMS;
   Pad p;
   {
-    std::lock_guard<std::mutex> lk(g_padLock);
-    p = g_pads[id];
+    std::lock_guard<std::mutex> lk(s.padLock);
+    p = s.pads[id];
   }
   if (!p.connected) return JOYERR_UNPLUGGED;
   info->dwXpos = p.x;

@@ -101,14 +101,22 @@ int GenericOf(int vk) {
   }
 }
 
-// How many held keys give each code (Enter and the keypad's Enter are one).
-std::array<std::atomic<uint8_t>, 256> g_held{};
-// The code each held key set, by scancode; main thread only.
-std::array<uint8_t, SDL_NUM_SCANCODES> g_downVk{};
+// The keyboard snapshot: how many keys hold each virtual key, and which key
+// each scancode put down.
+struct KeyboardState {
+  // How many held keys give each code (Enter and the keypad's Enter are one).
+  std::array<std::atomic<uint8_t>, 256> held{};
+  // The code each held key set, by scancode; main thread only.
+  std::array<uint8_t, SDL_NUM_SCANCODES> downVk{};
+};
+KeyboardState& State() {
+  static KeyboardState state;
+  return state;
+}
 
 void Adjust(int vk, int delta) {
   if (vk <= 0 || vk > 255) return;
-  g_held[static_cast<size_t>(vk)].fetch_add(static_cast<uint8_t>(delta));
+  State().held[static_cast<size_t>(vk)].fetch_add(static_cast<uint8_t>(delta));
 }
 
 }  // namespace
@@ -128,30 +136,33 @@ int VirtualKeyFromSdlKey(int scancode, int keycode, unsigned mod) {
 }
 
 void KeySnapshotDown(int scancode, int keycode, unsigned mod) {
-  if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES || g_downVk[static_cast<size_t>(scancode)] != 0) return;
+  KeyboardState& s = State();
+  if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES || s.downVk[static_cast<size_t>(scancode)] != 0) return;
   int vk = VirtualKeyFromSdlKey(scancode, keycode, mod);
   if (vk == 0) return;
-  g_downVk[static_cast<size_t>(scancode)] = static_cast<uint8_t>(vk);
+  s.downVk[static_cast<size_t>(scancode)] = static_cast<uint8_t>(vk);
   Adjust(vk, 1);
   Adjust(GenericOf(vk), 1);
 }
 
 void KeySnapshotUp(int scancode) {
+  KeyboardState& s = State();
   if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) return;
-  int vk = g_downVk[static_cast<size_t>(scancode)];
+  int vk = s.downVk[static_cast<size_t>(scancode)];
   if (vk == 0) return;
-  g_downVk[static_cast<size_t>(scancode)] = 0;
+  s.downVk[static_cast<size_t>(scancode)] = 0;
   Adjust(vk, -1);
   Adjust(GenericOf(vk), -1);
 }
 
 void KeySnapshotClear() {
-  g_downVk.fill(0);
-  for (auto& h : g_held) h.store(0);
+  KeyboardState& s = State();
+  s.downVk.fill(0);
+  for (auto& h : s.held) h.store(0);
 }
 
 int16_t GetAsyncKeyState(int vk) {
   if (vk <= 0 || vk > 255) return 0;
-  bool held = g_held[static_cast<size_t>(vk)].load() > 0 || ScriptKeyHeld(vk);
+  bool held = State().held[static_cast<size_t>(vk)].load() > 0 || ScriptKeyHeld(vk);
   return held ? static_cast<int16_t>(0x8000) : 0;
 }

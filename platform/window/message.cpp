@@ -58,6 +58,7 @@ struct Core {
   const PumpBackend* backend = nullptr;
   std::vector<PumpPassHook> passHooks;
   std::vector<PumpEventHook> eventHooks;
+  std::atomic<DWORD> nextThread{1};  // taken without the lock
 };
 
 // Never destroyed: threads may still end (and release their queues) while the
@@ -103,9 +104,7 @@ struct QueueHolder {
 thread_local DWORD t_threadId = 0;
 thread_local QueueHolder t_queue;
 
-std::atomic<DWORD> g_nextThread{1};
-
-DWORD NewThreadId() { return g_nextThread.fetch_add(1); }
+DWORD NewThreadId() { return C().nextThread.fetch_add(1); }
 
 ThreadQueue& CurrentQueue() {
   if (!t_queue.queue) {

@@ -14,11 +14,22 @@
 #include "platform/window/widget_window.h"
 
 namespace {
-std::mutex g_lock;
-std::vector<RecordedBox> g_record;
-std::deque<int> g_answers;
-// -1: follow PlatformHeadless; 0 or 1: forced.
-std::atomic<int> g_forced{-1};
+int OwnBoxWindow(const char* text, const char* caption, UINT type);
+
+// The boxes' state: the record and answers of the headless boxes, and the
+// choices tests force.
+struct BoxState {
+  std::mutex lock;
+  std::vector<RecordedBox> record;
+  std::deque<int> answers;
+  // -1: follow PlatformHeadless; 0 or 1: forced.
+  std::atomic<int> forced{-1};
+  std::atomic<BoxWindowFn> boxWindow{OwnBoxWindow};
+};
+BoxState& State() {
+  static BoxState* const state = new BoxState;
+  return *state;
+}
 
 // The platform's own box window, Japanese text drawn with the game's font. Its
 // modal loop takes SDL's events itself and serves sent messages each round.
@@ -28,16 +39,15 @@ int OwnBoxWindow(const char* text, const char* caption, UINT type) {
   return BoxShow(text, caption, type, &answer) ? answer : 0;
 }
 
-std::atomic<BoxWindowFn> g_boxWindow{OwnBoxWindow};
-
 bool IsYesNo(UINT type) { return (type & 0x0F) == MB_YESNO; }
 
 int RecordBox(const char* text, const char* caption, UINT type) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_record.push_back(RecordedBox{text, caption, type});
-  if (!g_answers.empty()) {
-    int a = g_answers.front();
-    g_answers.pop_front();
+  BoxState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.record.push_back(RecordedBox{text, caption, type});
+  if (!s.answers.empty()) {
+    int a = s.answers.front();
+    s.answers.pop_front();
     return a;
   }
   // Nobody answered: a question is declined, so that a run without a player
@@ -77,7 +87,7 @@ int ShowSdlBox(const char* text, const char* caption, UINT type) {
 }
 
 int ShowBox(const char* text, const char* caption, UINT type) {
-  if (BoxWindowFn fn = g_boxWindow.load()) {
+  if (BoxWindowFn fn = State().boxWindow.load()) {
     int r = fn(text, caption, type);
     if (r != 0) return r;
   }
@@ -86,27 +96,29 @@ int ShowBox(const char* text, const char* caption, UINT type) {
 
 }  // namespace
 
-void MessageBoxSetHeadless(bool headless) { g_forced.store(headless ? 1 : 0); }
+void MessageBoxSetHeadless(bool headless) { State().forced.store(headless ? 1 : 0); }
 
 std::vector<RecordedBox> MessageBoxTakeRecord() {
-  std::lock_guard<std::mutex> hold(g_lock);
+  BoxState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
   std::vector<RecordedBox> out;
-  out.swap(g_record);
+  out.swap(s.record);
   return out;
 }
 
 void MessageBoxQueueAnswer(int answer) {
-  std::lock_guard<std::mutex> hold(g_lock);
-  g_answers.push_back(answer);
+  BoxState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.answers.push_back(answer);
 }
 
-void SetBoxWindow(BoxWindowFn fn) { g_boxWindow.store(fn ? fn : OwnBoxWindow); }
+void SetBoxWindow(BoxWindowFn fn) { State().boxWindow.store(fn ? fn : OwnBoxWindow); }
 
 int PlatformMessageBox(const char* text, const char* caption, UINT type) {
   const char* t = text ? text : "";
   const char* c = caption ? caption : "";
   std::fprintf(stderr, "[%s] %s\n", Cp932ToUtf8Lossy(c).c_str(), Cp932ToUtf8Lossy(t).c_str());
-  int forced = g_forced.load();
+  int forced = State().forced.load();
   if (forced == 1 || (forced < 0 && PlatformHeadless())) return RecordBox(t, c, type);
   int answer = 0;
   if (!RunOnMainThread([&] { answer = ShowBox(t, c, type); })) answer = ShowBox(t, c, type);

@@ -10,7 +10,14 @@
 
 namespace {
 
-std::atomic<ModalPassFn> g_passHook{nullptr};
+// The widgets' state: the pass hook their modal loops run.
+struct WidgetState {
+  std::atomic<ModalPassFn> passHook{nullptr};
+};
+WidgetState& State() {
+  static WidgetState state;
+  return state;
+}
 
 bool RealVideoDriver() {
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -62,7 +69,7 @@ Uint32 EventWindow(const SDL_Event& e) {
 
 }  // namespace
 
-void WidgetSetModalPassHook(ModalPassFn hook) { g_passHook.store(hook); }
+void WidgetSetModalPassHook(ModalPassFn hook) { State().passHook.store(hook); }
 
 bool WidgetRunModal(WidgetPanel& panel, TextFace* face, WidgetCommandFn onCommand, void* context) {
   if (panel.width <= 0 || panel.height <= 0) return false;
@@ -95,7 +102,7 @@ bool WidgetRunModal(WidgetPanel& panel, TextFace* face, WidgetCommandFn onComman
   while (!done) {
     SDL_Event e;
     bool got = SDL_WaitEventTimeout(&e, 15) != 0;
-    if (ModalPassFn hook = g_passHook.load()) hook();
+    if (ModalPassFn hook = State().passHook.load()) hook();
     if (!got) continue;
     Uint32 owner = EventWindow(e);
     bool ours = owner == id || (owner == 0 && (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP));
