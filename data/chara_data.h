@@ -113,7 +113,7 @@ class CharaData : public DataObject {
   int CalcExpGain(int opponentLevel, int opponentFell) const;
   // For each stat the unit does not fix itself: base = percent of the base,
   // rounded half away from zero, within 0..999; then Recalc.
-  void ApplyStatPercent(const int percents[9]);
+  void ApplyStatPercent(const int percents[STAT_COUNT]);
   // Current values from the bases and the equipment.
   void Recalc();
   void RecoverAll();

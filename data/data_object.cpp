@@ -281,11 +281,12 @@ void DataObject::Load(DataFile& file) {
     // A surplus member: the line and the close request of an out-of-range
     // access, then its bytes over the first member. A record without members
     // leaves no way to know the sizes: the rest of the file cannot be read.
-    MemberDesc m = m_Members.at(i);
+    VectorOutOfRange(i, m_Members.count());
     if (m_Members.empty()) {
       file.MarkDamaged();
       break;
     }
+    MemberDesc m = m_Members[0];
     file.ReadValues(Storage(m), m.nSize, m.nCount);
   }
   int texts = file.ReadInt();
@@ -293,7 +294,7 @@ void DataObject::Load(DataFile& file) {
   for (int i = 0; i < texts && !file.Damaged(); ++i) {
     int slot = i;
     if (i >= m_Strings.count()) {
-      m_Strings.at(i);
+      VectorOutOfRange(i, m_Strings.count());
       if (m_Strings.empty()) {
         file.MarkDamaged();
         break;
@@ -333,7 +334,7 @@ void DataObject::Copy(const DataObject& other) {
   src.Register(DATA_VERSION);
   for (int i = 0; i < m_Members.count(); ++i) {
     if (src.m_Members.empty()) {
-      src.m_Members.at(i);
+      VectorOutOfRange(i, 0);
       break;
     }
     const MemberDesc& mine = m_Members[i];
@@ -344,7 +345,7 @@ void DataObject::Copy(const DataObject& other) {
   }
   for (int i = 0; i < m_Strings.count(); ++i) {
     if (src.m_Strings.empty()) {
-      src.m_Strings.at(i);
+      VectorOutOfRange(i, 0);
       break;
     }
     TextAt(i) = *reinterpret_cast<std::string*>(reinterpret_cast<char*>(&src) + src.m_Strings.at(i));

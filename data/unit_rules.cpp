@@ -20,6 +20,16 @@ constexpr int kStatMax = 999;
 // The most a stat can gain, in hundredths: no random bonus or aptitude count
 // beyond it changes anything, and it bounds their loops.
 constexpr int kMostPoints = kStatMax * 100;
+// The random bonus of a new unit is dealt in this many draws, each to one of
+// the nine stats and worth one twenty-seventh of the total, as the system
+// writes the fraction.
+constexpr int kBonusDraws = 27;
+constexpr double kBonusShare = 0.037037037037037035;
+// A growth remainder that is not random, and the count of random ones (0 to 90).
+constexpr int kFixedGrowthRest = 50;
+constexpr int kRandomGrowthRests = 91;
+// The hit of a unit without a weapon.
+constexpr int kUnarmedHit = 90;
 // data\RandomName.txt is a list of short names.
 constexpr uint64_t kMaxNameFileBytes = 16u << 20;
 constexpr size_t kMaxNameBytes = 16;
@@ -121,10 +131,10 @@ void CharaData::SetupFromClass(int randomGrowth, int levelOffset) {
     int t = TruncToInt(p + sys.m_dBonusPerLevel * levelOffset);
     if (sys.m_bBonusCap) t = std::min(t, sys.m_nBonusMax);
     int bonus[STAT_COUNT] = {};
-    for (int n = 0; n < 27; ++n) {
-      const int s = GameRand() % 9;
+    for (int n = 0; n < kBonusDraws; ++n) {
+      const int s = GameRand() % STAT_COUNT;
       if (!m_bGrows[s]) continue;
-      const int add = TruncToInt(static_cast<double>(t) * 100 * sys.m_dBonusWeight[s] * 0.037037037037037035);
+      const int add = TruncToInt(static_cast<double>(t) * 100 * sys.m_dBonusWeight[s] * kBonusShare);
       bonus[s] = static_cast<int>(std::clamp<int64_t>(int64_t{bonus[s]} + add, INT_MIN, kMostPoints));
     }
     if (m_nMaxLevel > 1) {
@@ -164,7 +174,7 @@ void CharaData::SetupFromClass(int randomGrowth, int levelOffset) {
 
 void CharaData::RollGrowthRemainders() {
   const bool fixed = m_bEnemy || !m_bRandomGrowth;
-  for (int& r : m_nGrowthRest) r = fixed ? 50 : GameRand() % 91;
+  for (int& r : m_nGrowthRest) r = fixed ? kFixedGrowthRest : GameRand() % kRandomGrowthRests;
 }
 
 void CharaData::SetLevel(int level) {
@@ -209,7 +219,7 @@ int CharaData::CalcExpGain(int opponentLevel, int opponentFell) const {
   return static_cast<int>(std::clamp<int64_t>(rated, 0, INT_MAX));
 }
 
-void CharaData::ApplyStatPercent(const int percents[9]) {
+void CharaData::ApplyStatPercent(const int percents[STAT_COUNT]) {
   for (int i = 0; i < STAT_COUNT; ++i)
     if (m_nStatLv1[i] == 0) m_Param[i].m_nBase = ClampStat(PercentOf(percents[i], m_Param[i].m_nBase));
   Recalc();
@@ -313,7 +323,9 @@ void CharaData::UnequipAll() {
   Unequip(1);
 }
 
-int CharaData::GetWeaponHit() const { return m_Equip[0].m_nItem == 0 ? 90 : g_ItemTable.at(m_Equip[0].m_nItem).m_nHit; }
+int CharaData::GetWeaponHit() const {
+  return m_Equip[0].m_nItem == 0 ? kUnarmedHit : g_ItemTable.at(m_Equip[0].m_nItem).m_nHit;
+}
 
 int CharaData::SyncAttachedEvent() {
   Event* ev = m_lpEvent.get();

@@ -2,7 +2,6 @@
 
 #include "platform/core/clock.h"
 #include "platform/window/message.h"
-#include "shell/log.h"
 
 Thread thGame;
 Thread thEvent;
@@ -167,19 +166,14 @@ void Thread::Exit() {
     m_dwHolder = GetCurrentThreadId();
   }
   if (!HasEnded()) Resume();
-  ECLog("Exit A");
   // The queue exists from Start on, so the first post normally succeeds; the
   // retry stays for a thread whose queue is not there yet.
   while (!PostThreadMessage(id, WM_QUIT, 0, 0)) {
     if (HasEnded()) break;
     Sleep(1);
   }
-  ECLog("Exit B");
-  ECLog("Exit C");
   WaitServingSent([this] { return HasEnded(); });
-  ECLog("Exit D");
   handle.Join();
-  ECLog("Exit E");
 }
 
 void SuspendWorkers() {
