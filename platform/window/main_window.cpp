@@ -31,34 +31,45 @@ struct MainWindow {
   int minW = 0, minH = 0, maxW = 0, maxH = 0;
   std::string title;
 };
-MainWindow g_win;
+// The file's whole state: the window, its wake-up, its close hooks and the
+// headless run's signals.
+struct MainWindowState {
+  MainWindow win;
+  std::atomic<bool> wakePending{false};
+  Uint32 wakeEvent = 0;
+  std::mutex closeHooksLock;
+  std::vector<MainWindowCloseHook> closeHooks;
+  // Headless: SIGINT and SIGTERM end the run in order, as SDL's quit does.
+  std::atomic<int> signalled{0};
+  struct sigaction oldInt {};
+  struct sigaction oldTerm {};
+};
 
-std::atomic<bool> g_wakePending{false};
-Uint32 g_wakeEvent = 0;
+// Never destroyed: globals of the system close the window from their exit
+// handlers. It exists before the signal handler is set, so the handler only
+// stores into a lock-free atomic.
+MainWindowState& State() {
+  static MainWindowState* const state = new MainWindowState;
+  return *state;
+}
 
-std::mutex g_closeHooksLock;
-std::vector<MainWindowCloseHook> g_closeHooks;
-
-// Headless: SIGINT and SIGTERM end the run in order, as SDL's quit does.
-std::atomic<int> g_signalled{0};
-struct sigaction g_oldInt {};
-struct sigaction g_oldTerm {};
-void OnSignal(int) { g_signalled.store(1); }
+void OnSignal(int) { State().signalled.store(1); }
 
 LPARAM PackPoint(int a, int b) {
   return static_cast<LPARAM>((static_cast<uint32_t>(a) & 0xFFFFu) | ((static_cast<uint32_t>(b) & 0xFFFFu) << 16));
 }
 
 void SetActive(bool active) {
-  if (g_win.active == active) return;
-  g_win.active = active;
-  PostMessage(g_win.hwnd, WM_ACTIVATEAPP, active ? 1 : 0, 0);
+  MainWindowState& s = State();
+  if (s.win.active == active) return;
+  s.win.active = active;
+  PostMessage(s.win.hwnd, WM_ACTIVATEAPP, active ? 1 : 0, 0);
 }
 
 // The one translation from window-system events to messages, shared by the SDL
 // window and the headless script.
 void Translate(const WindowEvent& e) {
-  HWND w = g_win.hwnd;
+  HWND w = State().win.hwnd;
   if (!w) return;
   switch (e.kind) {
     case WindowEventKind::KeyDown:
@@ -113,8 +124,9 @@ int MessageKey(const SDL_Keysym& key) {
 }
 
 void HandleSdlEvent(const SDL_Event& ev) {
-  if (ev.type == g_wakeEvent) {
-    g_wakePending.store(false);
+  MainWindowState& s = State();
+  if (ev.type == s.wakeEvent) {
+    s.wakePending.store(false);
     return;
   }
   RunPumpEventHooks(ev);
@@ -123,7 +135,7 @@ void HandleSdlEvent(const SDL_Event& ev) {
       Translate(WindowEvent{WindowEventKind::Quit});
       break;
     case SDL_WINDOWEVENT: {
-      if (ev.window.windowID != g_win.sdlId) break;
+      if (ev.window.windowID != s.win.sdlId) break;
       WindowEvent e{WindowEventKind::Close};
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_CLOSE: e.kind = WindowEventKind::Close; break;
@@ -142,7 +154,7 @@ void HandleSdlEvent(const SDL_Event& ev) {
       break;
     }
     case SDL_KEYDOWN: {
-      if (ev.key.windowID != g_win.sdlId) break;
+      if (ev.key.windowID != s.win.sdlId) break;
       WindowEvent e{WindowEventKind::KeyDown, MessageKey(ev.key.keysym)};
       e.alt = (ev.key.keysym.mod & KMOD_ALT) != 0;
       e.repeat = ev.key.repeat != 0;
@@ -167,10 +179,11 @@ void SdlWait(DWORD timeoutMs) {
 }
 
 void SdlWake() {
-  if (g_wakePending.exchange(true)) return;
+  MainWindowState& s = State();
+  if (s.wakePending.exchange(true)) return;
   SDL_Event ev{};
-  ev.type = g_wakeEvent;
-  if (SDL_PushEvent(&ev) <= 0) g_wakePending.store(false);
+  ev.type = s.wakeEvent;
+  if (SDL_PushEvent(&ev) <= 0) s.wakePending.store(false);
 }
 
 const PumpBackend kSdlBackend{SdlPoll, SdlWait, SdlWake};
@@ -178,7 +191,7 @@ const PumpBackend kSdlBackend{SdlPoll, SdlWait, SdlWake};
 // ---- headless ----
 
 void HeadlessPoll() {
-  if (g_signalled.exchange(0)) Translate(WindowEvent{WindowEventKind::Quit});
+  if (State().signalled.exchange(0)) Translate(WindowEvent{WindowEventKind::Quit});
 }
 
 const PumpBackend kHeadlessBackend{HeadlessPoll, nullptr, nullptr};
@@ -193,34 +206,36 @@ bool EnsureSdlVideo() {
 }
 
 void OnMainWindowDestroyed(HWND) {
+  MainWindowState& s = State();
   std::vector<MainWindowCloseHook> hooks;
   {
-    std::lock_guard<std::mutex> hold(g_closeHooksLock);
-    hooks = g_closeHooks;
+    std::lock_guard<std::mutex> hold(s.closeHooksLock);
+    hooks = s.closeHooks;
   }
   for (MainWindowCloseHook h : hooks) h();
   SetMainPumpBackend(nullptr);
-  if (g_win.sdl) {
-    SDL_DestroyWindow(g_win.sdl);
+  if (s.win.sdl) {
+    SDL_DestroyWindow(s.win.sdl);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   } else {
-    sigaction(SIGINT, &g_oldInt, nullptr);
-    sigaction(SIGTERM, &g_oldTerm, nullptr);
+    sigaction(SIGINT, &s.oldInt, nullptr);
+    sigaction(SIGTERM, &s.oldTerm, nullptr);
   }
-  g_win = MainWindow{};
+  s.win = MainWindow{};
 }
 
-bool IsMain(HWND hwnd) { return hwnd && hwnd == g_win.hwnd; }
+bool IsMain(HWND hwnd) { return hwnd && hwnd == State().win.hwnd; }
 
 }  // namespace
 
 HWND CreateMainWindow(WNDPROC proc, int x, int y, int clientWidth, int clientHeight) {
-  if (g_win.hwnd) return nullptr;
+  MainWindowState& s = State();
+  if (s.win.hwnd) return nullptr;
   MainWindow w;
   w.headless = PlatformHeadless();
   if (!w.headless) {
     if (!EnsureSdlVideo()) return nullptr;
-    if (g_wakeEvent == 0) g_wakeEvent = SDL_RegisterEvents(1);
+    if (s.wakeEvent == 0) s.wakeEvent = SDL_RegisterEvents(1);
     // The presenter draws through OpenGL where it can, and SDL rebuilds a
     // window made without it when that renderer comes: the rebuilt window
     // forgets where it was moved to while hidden (centred, or Window.dat's
@@ -241,148 +256,161 @@ HWND CreateMainWindow(WNDPROC proc, int x, int y, int clientWidth, int clientHei
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
     sigemptyset(&sa.sa_mask);
-    g_signalled.store(0);
-    sigaction(SIGINT, &sa, &g_oldInt);
-    sigaction(SIGTERM, &sa, &g_oldTerm);
+    s.signalled.store(0);
+    sigaction(SIGINT, &sa, &s.oldInt);
+    sigaction(SIGTERM, &sa, &s.oldTerm);
   }
   w.hwnd = CreateMessageWindow(proc);
-  g_win = w;
+  s.win = w;
   SetWindowDestroyedHook(w.hwnd, OnMainWindowDestroyed);
   SetMainPumpBackend(w.headless ? &kHeadlessBackend : &kSdlBackend);
   return w.hwnd;
 }
 
 void ShowWindow(HWND hwnd, int showCmd) {
+  MainWindowState& s = State();
   if (!IsMain(hwnd)) return;
   bool activates = showCmd != SW_HIDE && showCmd != SW_MINIMIZE && showCmd != SW_SHOWMINNOACTIVE;
   bool minimise = showCmd == SW_SHOWMINIMIZED || showCmd == SW_MINIMIZE || showCmd == SW_SHOWMINNOACTIVE;
-  if (g_win.sdl) {
+  if (s.win.sdl) {
     if (showCmd == SW_HIDE) {
-      SDL_HideWindow(g_win.sdl);
+      SDL_HideWindow(s.win.sdl);
     } else {
-      SDL_ShowWindow(g_win.sdl);
-      if (showCmd == SW_SHOWMAXIMIZED) SDL_MaximizeWindow(g_win.sdl);
-      if (minimise) SDL_MinimizeWindow(g_win.sdl);
-      if (showCmd == SW_SHOWNORMAL) SDL_RestoreWindow(g_win.sdl);
-      if (activates) SDL_RaiseWindow(g_win.sdl);
+      SDL_ShowWindow(s.win.sdl);
+      if (showCmd == SW_SHOWMAXIMIZED) SDL_MaximizeWindow(s.win.sdl);
+      if (minimise) SDL_MinimizeWindow(s.win.sdl);
+      if (showCmd == SW_SHOWNORMAL) SDL_RestoreWindow(s.win.sdl);
+      if (activates) SDL_RaiseWindow(s.win.sdl);
     }
   } else {
-    g_win.shown = showCmd != SW_HIDE;
-    if (showCmd == SW_SHOWMAXIMIZED) g_win.zoomed = true;
-    if (showCmd == SW_SHOWNORMAL) g_win.zoomed = false;
-    g_win.iconic = minimise;
+    s.win.shown = showCmd != SW_HIDE;
+    if (showCmd == SW_SHOWMAXIMIZED) s.win.zoomed = true;
+    if (showCmd == SW_SHOWNORMAL) s.win.zoomed = false;
+    s.win.iconic = minimise;
   }
-  if (activates && !g_win.active) {
-    g_win.active = true;
+  if (activates && !s.win.active) {
+    s.win.active = true;
     SendMessage(hwnd, WM_ACTIVATEAPP, 1, 0);
   }
 }
 
 void SetWindowText(HWND hwnd, const char* text) {
+  MainWindowState& s = State();
   if (!IsMain(hwnd)) return;
-  g_win.title = text ? text : "";
-  if (g_win.sdl) SDL_SetWindowTitle(g_win.sdl, Cp932ToUtf8Lossy(g_win.title).c_str());
+  s.win.title = text ? text : "";
+  if (s.win.sdl) SDL_SetWindowTitle(s.win.sdl, Cp932ToUtf8Lossy(s.win.title).c_str());
 }
 
 void SetMainWindowIcon(HWND hwnd, const uint32_t* argb, int width, int height) {
-  if (!IsMain(hwnd) || !g_win.sdl || !argb || width <= 0 || height <= 0) return;
+  MainWindowState& s = State();
+  if (!IsMain(hwnd) || !s.win.sdl || !argb || width <= 0 || height <= 0) return;
   SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(argb), width, height, 32, width * 4,
                                                          SDL_PIXELFORMAT_ARGB8888);
   if (!icon) return;
-  SDL_SetWindowIcon(g_win.sdl, icon);  // SDL keeps its own copy
+  SDL_SetWindowIcon(s.win.sdl, icon);  // SDL keeps its own copy
   SDL_FreeSurface(icon);
 }
 
 bool IsZoomed(HWND hwnd) {
+  MainWindowState& s = State();
   if (!IsMain(hwnd)) return false;
-  if (g_win.sdl) return (SDL_GetWindowFlags(g_win.sdl) & SDL_WINDOW_MAXIMIZED) != 0;
-  return g_win.zoomed;
+  if (s.win.sdl) return (SDL_GetWindowFlags(s.win.sdl) & SDL_WINDOW_MAXIMIZED) != 0;
+  return s.win.zoomed;
 }
 
 bool IsIconic(HWND hwnd) {
+  MainWindowState& s = State();
   if (!IsMain(hwnd)) return false;
-  if (g_win.sdl) return (SDL_GetWindowFlags(g_win.sdl) & SDL_WINDOW_MINIMIZED) != 0;
-  return g_win.iconic;
+  if (s.win.sdl) return (SDL_GetWindowFlags(s.win.sdl) & SDL_WINDOW_MINIMIZED) != 0;
+  return s.win.iconic;
 }
 
 void GetMainWindowBorders(HWND hwnd, int& left, int& top, int& right, int& bottom) {
+  MainWindowState& s = State();
   left = top = right = bottom = 0;
-  if (!IsMain(hwnd) || !g_win.sdl) return;
-  if (SDL_GetWindowBordersSize(g_win.sdl, &top, &left, &bottom, &right) != 0) left = top = right = bottom = 0;
+  if (!IsMain(hwnd) || !s.win.sdl) return;
+  if (SDL_GetWindowBordersSize(s.win.sdl, &top, &left, &bottom, &right) != 0) left = top = right = bottom = 0;
 }
 
 void GetMainWindowPos(HWND hwnd, int& x, int& y) {
+  MainWindowState& s = State();
   x = y = 0;
   if (!IsMain(hwnd)) return;
-  if (!g_win.sdl) {
-    x = g_win.x;
-    y = g_win.y;
+  if (!s.win.sdl) {
+    x = s.win.x;
+    y = s.win.y;
     return;
   }
   int l, t, r, b;
   GetMainWindowBorders(hwnd, l, t, r, b);
-  SDL_GetWindowPosition(g_win.sdl, &x, &y);
+  SDL_GetWindowPosition(s.win.sdl, &x, &y);
   x -= l;
   y -= t;
 }
 
 void SetMainWindowPos(HWND hwnd, int x, int y) {
+  MainWindowState& s = State();
   if (!IsMain(hwnd)) return;
-  if (!g_win.sdl) {
-    g_win.x = x;
-    g_win.y = y;
+  if (!s.win.sdl) {
+    s.win.x = x;
+    s.win.y = y;
     return;
   }
   int l, t, r, b;
   GetMainWindowBorders(hwnd, l, t, r, b);
-  SDL_SetWindowPosition(g_win.sdl, x + l, y + t);
+  SDL_SetWindowPosition(s.win.sdl, x + l, y + t);
 }
 
 void GetMainWindowClientSize(HWND hwnd, int& width, int& height) {
+  MainWindowState& s = State();
   width = height = 0;
   if (!IsMain(hwnd)) return;
-  if (g_win.sdl) {
-    SDL_GetWindowSize(g_win.sdl, &width, &height);
+  if (s.win.sdl) {
+    SDL_GetWindowSize(s.win.sdl, &width, &height);
   } else {
-    width = g_win.width;
-    height = g_win.height;
+    width = s.win.width;
+    height = s.win.height;
   }
 }
 
 void SetMainWindowClientSize(HWND hwnd, int width, int height) {
+  MainWindowState& s = State();
   if (!IsMain(hwnd)) return;
-  if (g_win.sdl) {
-    SDL_SetWindowSize(g_win.sdl, width, height);
+  if (s.win.sdl) {
+    SDL_SetWindowSize(s.win.sdl, width, height);
   } else {
-    g_win.width = width;
-    g_win.height = height;
+    s.win.width = width;
+    s.win.height = height;
   }
 }
 
 void SetMainWindowResizable(HWND hwnd, bool resizable) {
+  MainWindowState& s = State();
   if (!IsMain(hwnd)) return;
-  g_win.resizable = resizable;
-  if (g_win.sdl) SDL_SetWindowResizable(g_win.sdl, resizable ? SDL_TRUE : SDL_FALSE);
+  s.win.resizable = resizable;
+  if (s.win.sdl) SDL_SetWindowResizable(s.win.sdl, resizable ? SDL_TRUE : SDL_FALSE);
 }
 
 void SetMainWindowClientLimits(HWND hwnd, int minWidth, int minHeight, int maxWidth, int maxHeight) {
+  MainWindowState& s = State();
   if (!IsMain(hwnd)) return;
-  g_win.minW = minWidth;
-  g_win.minH = minHeight;
-  g_win.maxW = maxWidth;
-  g_win.maxH = maxHeight;
-  if (g_win.sdl) {
-    SDL_SetWindowMinimumSize(g_win.sdl, minWidth, minHeight);
-    SDL_SetWindowMaximumSize(g_win.sdl, maxWidth, maxHeight);
+  s.win.minW = minWidth;
+  s.win.minH = minHeight;
+  s.win.maxW = maxWidth;
+  s.win.maxH = maxHeight;
+  if (s.win.sdl) {
+    SDL_SetWindowMinimumSize(s.win.sdl, minWidth, minHeight);
+    SDL_SetWindowMaximumSize(s.win.sdl, maxWidth, maxHeight);
   }
 }
 
 DesktopInfo GetDesktopInfo() {
+  MainWindowState& s = State();
   DesktopInfo headless{1920, 1080, 32, 60, 1920, 1040};
-  if (PlatformHeadless() && !g_win.sdl) return headless;
+  if (PlatformHeadless() && !s.win.sdl) return headless;
   bool ownInit = !SDL_WasInit(SDL_INIT_VIDEO);
   if (!EnsureSdlVideo()) return headless;
-  int display = g_win.sdl ? std::max(0, SDL_GetWindowDisplayIndex(g_win.sdl)) : 0;
+  int display = s.win.sdl ? std::max(0, SDL_GetWindowDisplayIndex(s.win.sdl)) : 0;
   SDL_DisplayMode mode{};
   DesktopInfo info = headless;
   if (SDL_GetDesktopDisplayMode(display, &mode) == 0) {
@@ -395,7 +423,7 @@ DesktopInfo GetDesktopInfo() {
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
     int l = 0, t = 0, r = 0, b = 0;
-    if (g_win.sdl) GetMainWindowBorders(g_win.hwnd, l, t, r, b);
+    if (s.win.sdl) GetMainWindowBorders(s.win.hwnd, l, t, r, b);
     info.usableWidth = std::max(0, usable.w - l - r);
     info.usableHeight = std::max(0, usable.h - t - b);
   }
@@ -404,25 +432,26 @@ DesktopInfo GetDesktopInfo() {
 }
 
 void ScriptWindowEvent(const WindowEvent& e) {
-  if (!g_win.hwnd || !g_win.headless) return;
+  MainWindowState& s = State();
+  if (!s.win.hwnd || !s.win.headless) return;
   switch (e.kind) {
     case WindowEventKind::Moved:
-      g_win.x = e.a;
-      g_win.y = e.b;
+      s.win.x = e.a;
+      s.win.y = e.b;
       break;
     case WindowEventKind::Resized:
-      g_win.width = e.a;
-      g_win.height = e.b;
+      s.win.width = e.a;
+      s.win.height = e.b;
       break;
     case WindowEventKind::Minimized:
-      g_win.iconic = true;
+      s.win.iconic = true;
       break;
     case WindowEventKind::Maximized:
-      g_win.zoomed = true;
-      g_win.iconic = false;
+      s.win.zoomed = true;
+      s.win.iconic = false;
       break;
     case WindowEventKind::Restored:
-      g_win.zoomed = g_win.iconic = false;
+      s.win.zoomed = s.win.iconic = false;
       break;
     default:
       break;
@@ -430,15 +459,17 @@ void ScriptWindowEvent(const WindowEvent& e) {
   Translate(e);
 }
 
-SDL_Window* MainSdlWindow() { return g_win.sdl; }
+SDL_Window* MainSdlWindow() { return State().win.sdl; }
 
 void AddMainWindowCloseHook(MainWindowCloseHook hook) {
-  std::lock_guard<std::mutex> hold(g_closeHooksLock);
-  if (hook && std::find(g_closeHooks.begin(), g_closeHooks.end(), hook) == g_closeHooks.end())
-    g_closeHooks.push_back(hook);
+  MainWindowState& s = State();
+  std::lock_guard<std::mutex> hold(s.closeHooksLock);
+  if (hook && std::find(s.closeHooks.begin(), s.closeHooks.end(), hook) == s.closeHooks.end())
+    s.closeHooks.push_back(hook);
 }
 
 void RemoveMainWindowCloseHook(MainWindowCloseHook hook) {
-  std::lock_guard<std::mutex> hold(g_closeHooksLock);
-  g_closeHooks.erase(std::remove(g_closeHooks.begin(), g_closeHooks.end(), hook), g_closeHooks.end());
+  MainWindowState& s = State();
+  std::lock_guard<std::mutex> hold(s.closeHooksLock);
+  s.closeHooks.erase(std::remove(s.closeHooks.begin(), s.closeHooks.end(), hook), s.closeHooks.end());
 }
