@@ -50,21 +50,34 @@ void MaxLevelClasses() {
   ASSERT_TRUE(SaveTable(DataPathTable[DATAPATH_CLASS], g_ClassTable));
 }
 
-// A stage file of the fixture whose last list, the events, holds `events`
-// records with neither members nor texts nor pages (12 bytes each); each one
-// loaded is a copy of the event prototype, which carries a page.
+// The bytes of a list of records as the runtime writes it.
+template <class T>
+std::string SavedList(Vector<T>& list) {
+  DataFilePtr f = OpenDataMemoryWrite();
+  WriteRecordList(*f, list);
+  CloseDataFile(f);
+  return std::string(f->Bytes().begin() + 4, f->Bytes().end());
+}
+
+// A stage file of the fixture whose event list holds `events` records with
+// neither members nor texts nor pages (12 bytes each); each one loaded is a
+// copy of the event prototype, which carries a page. The lists after the
+// events (the templates and the three target lists) stay as they are.
 std::string StageWithEmptyEvents(int events) {
   StageData stage = FixtureStage(1);
   stage.m_Events.clear();
+  stage.m_EventTemplates.clear();
   StageBoundsScope scope(DefaultStageBounds());
-  std::string bytes = Int32(DATA_VERSION) + SavedBody(stage);
-  bytes.resize(bytes.size() - 4);  // the event count, 0
+  const std::string whole = SavedBody(stage);
+  const std::string tail = SavedList(stage.m_EventTemplates) + SavedList(stage.m_Victory) +
+                           SavedList(stage.m_Defeat) + SavedList(stage.m_Other);
+  const size_t count = whole.size() - tail.size() - 4;  // where the event count lies
   RecordBytes empty;
   empty.I32s({0, 0, 0});
   std::string list = Int32(events);
   list.reserve(list.size() + empty.size() * static_cast<size_t>(events));
   for (int i = 0; i < events; ++i) list += empty.bytes();
-  return bytes + list;
+  return Int32(DATA_VERSION) + whole.substr(0, count) + list + tail;
 }
 
 class LoadBudget : public WorldDataTest {
@@ -116,6 +129,15 @@ TEST_F(LoadBudget, EmptyUnitBodiesAreRefusedInEveryFileThatHoldsThem) {
 }
 
 TEST_F(LoadBudget, CopiesOfTheEventPrototypeAreRefusedAndTheNextStageFileIsTried) {
+  {  // a few such events are a stage like any other
+    const std::string few = StageWithEmptyEvents(3);
+    DataFilePtr f = OpenDataMemoryRead(few.data(), few.size());
+    StageData stage;
+    stage.Load(*f);
+    EXPECT_FALSE(f->Damaged());
+    EXPECT_EQ(stage.m_Events.count(), 3);
+    EXPECT_EQ(stage.m_Victory.count(), FixtureStage(1).m_Victory.count());
+  }
   const std::string bytes = StageWithEmptyEvents(300000);
   WriteDataFileBytes(std::string(kFixtureStage1) + "_001", bytes);
   ASSERT_EQ(LoadStageFile(kFixtureStage1), 1);  // the budget refuses 001, and 000 loads
