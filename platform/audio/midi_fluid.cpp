@@ -49,7 +49,12 @@ struct FluidState {
 // Never destroyed: the music player's global releases the font at exit, after
 // function statics made later are gone.
 FluidState& State() {
-  static FluidState* const state = new FluidState;
+  static FluidState* const state = [] {
+    // A synthesiser made before its font is added warns of every channel's
+    // missing preset; errors still reach the standard error stream.
+    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    return new FluidState;
+  }();
   return *state;
 }
 

@@ -79,6 +79,21 @@ TEST_F(RealRenderers, AnOggTrackSoundsThroughTheMixer) {
   bgm.Release();
 }
 
+// An Ogg stream whose rate the player refuses counts as an Ogg file that does
+// not load: the track's MIDI file plays instead, and nothing hangs.
+TEST_F(RealRenderers, AnOggAtARefusedRateGivesWayToTheMidiFile) {
+  dir_.WriteFile("bgm/Title.ogg", WithOggRate(EncodeOggSine(kRate, 1, kRate / 10, 440.0), 0x80000000u));
+  SmfTrack t;
+  t.NoteOn(0, 0, 60, 100).End(96 * 4);
+  dir_.WriteFile("bgm/Title.mid", SmfFile(0, 96, {t}));
+  BgmPlayer bgm;
+  ASSERT_TRUE(bgm.Init(2, kBgmDefaultOggNames, kBgmDefaultMidNames, 4));
+  ASSERT_TRUE(bgm.Play(0, BGM_TITLE, false, true));
+  EXPECT_EQ(bgm.ChannelKind(0), 2);
+  bgm.Stop();
+  bgm.Release();
+}
+
 // A song change keeps the soundfont of the song before: the new song must
 // start as on a freshly loaded synthesiser, with no reverb tail and no sample
 // of the old song.
