@@ -111,36 +111,78 @@ int ShopWindow::StepMenu() {
   return 0;
 }
 
-void ShopWindow::StepBuyList() {
+bool ShopWindow::ListKeys(Vector<ItemStack>& list, bool (*tradable)(const ItemStack&), int countStep) {
   const InputState& in = g_Input.at(0);
-  m_nListRows = std::min(m_Goods.count(), SHOP_LIST_ROWS);
+  m_nListRows = std::min(list.count(), SHOP_LIST_ROWS);
   g_CursorStack.MoveList(in.wDir, 1, &m_nListTop, ShopWindowPos.y + 16, 16, ShopWindowPos.x, m_nListRows,
-                         m_Goods.count(), 1, nullptr);
+                         list.count(), 1, nullptr);
   DSPlayCursorSE(&in.wDir, 3, SE_CURSOR);
-  m_lpStack = StackAtCursor(m_Goods);
+  m_lpStack = StackAtCursor(list);
   if (in.wButton & kDecide) {
-    // A goods line without an item (an event may list one) sells nothing.
-    if (!m_lpStack || m_lpStack->m_nItem == 0) {
+    if (!m_lpStack || !tradable(*m_lpStack)) {
       PlaySE(SE_ERROR);
-      return;
+      return true;
     }
     m_nCount = 1;
     PlaySE(SE_DECIDE);
     g_CursorStack.Push(false);
-    m_nStep = SHOP_BUYCOUNT;
-    return;
+    m_nStep = countStep;
+    return true;
   }
   if (in.wButton & kCancel) {
     PlaySE(SE_CANCEL);
     g_CursorStack.Pop(1);
     m_nStep = SHOP_MENU;
-    return;
+    return true;
   }
+  return false;
+}
+
+bool ShopWindow::CountKeys(WORD buttons, int items, int64_t money, int listStep) {
+  if (buttons & kDecide) {
+    const int id = m_lpStack ? m_lpStack->m_nItem : 0;
+    if (items == 0 || !g_GameProgress.AddItem(id, items)) {
+      PlaySE(SE_ERROR);
+      return true;
+    }
+    PlaySE(SE_TRADE);
+    AddMoney(money);
+    g_CursorStack.Pop(1);
+    m_nStep = listStep;
+    return true;
+  }
+  if (buttons & kCancel) {
+    PlaySE(SE_CANCEL);
+    g_CursorStack.Pop(1);
+    m_nStep = listStep;
+    return true;
+  }
+  return false;
+}
+
+void ShopWindow::DrawTrade(bool goods) {
   DrawBack();
-  DrawGoods();
+  if (goods)
+    DrawGoods();
+  else
+    DrawInventory();
   DrawDescription();
   DrawMoney();
   DrawOwned();
+}
+
+void ShopWindow::DrawCount(bool goods, const char* verb, int64_t total) {
+  DrawTrade(goods);
+  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, CountWindowY(), 0, 0, "いくつ%s？\n %2dコ %6dS", verb, m_nCount,
+                       Shown(total));
+  DrawChosenMark();
+  DrawListCursor();
+}
+
+void ShopWindow::StepBuyList() {
+  // A goods line without an item (an event may list one) sells nothing.
+  if (ListKeys(m_Goods, [](const ItemStack& s) { return s.m_nItem != 0; }, SHOP_BUYCOUNT)) return;
+  DrawTrade(true);
   DrawListCursor();
 }
 
@@ -154,8 +196,7 @@ int ShopWindow::CountDelta(WORD dir) {
 
 void ShopWindow::StepBuyCount() {
   const InputState& in = g_Input.at(0);
-  const int y = CountWindowY();
-  g_CursorStack.MoveGrid(in.wDir, 240, y + 16, 0, 0, 1, 1);
+  g_CursorStack.MoveGrid(in.wDir, 240, CountWindowY() + 16, 0, 0, 1, 1);
   const int id = m_lpStack ? m_lpStack->m_nItem : 0;
   const ItemData& item = g_ItemTable.at(id);
   // A save can hold more than a later version of the game allows: never a
@@ -167,100 +208,30 @@ void ShopWindow::StepBuyCount() {
   if (price > 0 && g_GameProgress.m_nMoney < Total(m_nCount, price))
     m_nCount = std::min(g_GameProgress.m_nMoney / price, most);
   const int64_t cost = Total(m_nCount, price);
-  if (in.wButton & kDecide) {
-    if (m_nCount == 0 || !g_GameProgress.AddItem(id, m_nCount)) {
-      PlaySE(SE_ERROR);
-      return;
-    }
-    PlaySE(SE_TRADE);
-    AddMoney(-cost);
-    g_CursorStack.Pop(1);
-    m_nStep = SHOP_BUYLIST;
-    return;
-  }
-  if (in.wButton & kCancel) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    m_nStep = SHOP_BUYLIST;
-    return;
-  }
-  DrawBack();
-  DrawGoods();
-  DrawDescription();
-  DrawMoney();
-  DrawOwned();
-  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, y, 0, 0, "いくつかう？\n %2dコ %6dS", m_nCount, Shown(cost));
-  DrawChosenMark();
-  DrawListCursor();
+  if (CountKeys(in.wButton, m_nCount, -cost, SHOP_BUYLIST)) return;
+  DrawCount(true, "かう", cost);
 }
 
 void ShopWindow::StepSellList() {
-  const InputState& in = g_Input.at(0);
-  Vector<ItemStack>& items = g_GameProgress.m_Items;
-  m_nListRows = std::min(items.count(), SHOP_LIST_ROWS);
-  g_CursorStack.MoveList(in.wDir, 1, &m_nListTop, ShopWindowPos.y + 16, 16, ShopWindowPos.x, m_nListRows,
-                         items.count(), 1, nullptr);
-  DSPlayCursorSE(&in.wDir, 3, SE_CURSOR);
-  m_lpStack = StackAtCursor(items);
-  if (in.wButton & kDecide) {
-    if (!m_lpStack || !m_lpStack->IsValid() || g_ItemTable.at(m_lpStack->m_nItem).m_nPrice == 0) {
-      PlaySE(SE_ERROR);
-      return;
-    }
-    m_nCount = 1;
-    PlaySE(SE_DECIDE);
-    g_CursorStack.Push(false);
-    m_nStep = SHOP_SELLCOUNT;
+  if (ListKeys(
+          g_GameProgress.m_Items,
+          [](const ItemStack& s) { return s.IsValid() && g_ItemTable.at(s.m_nItem).m_nPrice != 0; },
+          SHOP_SELLCOUNT))
     return;
-  }
-  if (in.wButton & kCancel) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    m_nStep = SHOP_MENU;
-    return;
-  }
-  DrawBack();
-  DrawInventory();
-  DrawDescription();
-  DrawMoney();
-  DrawOwned();
+  DrawTrade(false);
   DrawListCursor();
 }
 
 void ShopWindow::StepSellCount() {
   const InputState& in = g_Input.at(0);
-  const int y = CountWindowY();
-  g_CursorStack.MoveGrid(in.wDir, 240, y + 16, 0, 0, 1, 1);
+  g_CursorStack.MoveGrid(in.wDir, 240, CountWindowY() + 16, 0, 0, 1, 1);
   const int id = m_lpStack ? m_lpStack->m_nItem : 0;
   const int most = m_lpStack ? m_lpStack->m_nCount : 0;
   m_nCount = std::min(std::max(m_nCount + CountDelta(in.wDir), 1), most);
   DSPlayCursorSE(&in.wDir, 3, SE_CURSOR);
   const int64_t value = Total(m_nCount, g_ItemTable.at(id).GetSellPrice());
-  if (in.wButton & kDecide) {
-    if (m_nCount <= 0 || !g_GameProgress.AddItem(id, -m_nCount)) {
-      PlaySE(SE_ERROR);
-      return;
-    }
-    PlaySE(SE_TRADE);
-    AddMoney(value);
-    g_CursorStack.Pop(1);
-    m_nStep = SHOP_SELLLIST;
-    return;
-  }
-  if (in.wButton & kCancel) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    m_nStep = SHOP_SELLLIST;
-    return;
-  }
-  DrawBack();
-  DrawInventory();
-  DrawDescription();
-  DrawMoney();
-  DrawOwned();
-  Font::PrintfInWindow(&g_Font[0], &g_BackBuffer, 240, y, 0, 0, "いくつうる？\n %2dコ %6dS", m_nCount, Shown(value));
-  DrawChosenMark();
-  DrawListCursor();
+  if (CountKeys(in.wButton, m_nCount > 0 ? -m_nCount : 0, value, SHOP_SELLLIST)) return;
+  DrawCount(false, "うる", value);
 }
 
 void ShopWindow::DrawBack() {

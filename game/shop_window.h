@@ -59,6 +59,18 @@ class ShopWindow {
   void StepBuyCount();
   void StepSellList();
   void StepSellCount();
+  // The keys of a list step over `list`: decide on a stack that `tradable`
+  // accepts opens the quantity window (`countStep`) at 1, cancel goes back to
+  // the menu. True when a key ended the frame.
+  bool ListKeys(Vector<ItemStack>& list, bool (*tradable)(const ItemStack&), int countStep);
+  // The keys of a quantity window: decide adds `items` of the chosen item to
+  // the inventory and `money` to the party's money (no items, an error sound
+  // only), cancel goes back to `listStep`. True when a key ended the frame.
+  bool CountKeys(WORD buttons, int items, int64_t money, int listStep);
+  // The picture of a list step, with the goods or the inventory.
+  void DrawTrade(bool goods);
+  // The picture of a quantity step, asking how many to `verb` (buy or sell).
+  void DrawCount(bool goods, const char* verb, int64_t total);
   // up + 1, down - 1, left - 10, right + 10 (the first of them only).
   static int CountDelta(WORD dir);
   // The y of the quantity window below the list.
