@@ -127,6 +127,36 @@ FriendData* CampScene::MoveGridPick() {
   return GetPartyGridUnit(Cur());
 }
 
+bool CampScene::PickUnit() {
+  FriendData* unit = MoveGridPick();
+  if (Decided()) {
+    if (!unit) {
+      PlaySE(SE_ERROR);
+      return false;
+    }
+    PlaySE(SE_DECIDE);
+    m_lpUnit = unit;
+    g_CursorStack.Push(false);
+    m_nStep = 2;
+    return true;
+  }
+  if (Cancelled()) {
+    PlaySE(SE_CANCEL);
+    BackToMenu();
+  } else {
+    DrawGridPick(nullptr);
+  }
+  return false;
+}
+
+bool CampScene::CancelledTo(int step) {
+  if (!Cancelled()) return false;
+  PlaySE(SE_CANCEL);
+  g_CursorStack.Pop(1);
+  m_nStep = step;
+  return true;
+}
+
 void CampScene::DrawGridPick(const CursorRec* firstPick) {
   DrawBase();
   if (FriendData* unit = GetPartyGridUnit(Cur())) unit->DrawInfo(&g_BackBuffer, CampWindowPos[3].x, CampWindowPos[3].y, 1);
@@ -414,12 +444,7 @@ void CampScene::SaveMenu() {
     m_nStep = 1;
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    m_nStep = 1;
-    return;
-  }
+  if (CancelledTo(1)) return;
   DrawPanel();
   DrawSaveSlotList(&g_BackBuffer, list.x, list.y, g_SaveSlots, m_nListTop, m_nListRows);
   g_Font[0].DrawInWindow(&g_BackBuffer, WINDOWPOS_CENTRE, 400, 0, 0, "セーブする\nもどる", 16);

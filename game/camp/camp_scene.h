@@ -112,6 +112,12 @@ class CampScene final : public SceneBase {
   // The party grid pick on the current level; the unit under it, or null.
   FriendData* MoveGridPick();
   void DrawGridPick(const CursorRec* firstPick);
+  // Step 1 of the screens that act on one party unit: the grid pick. A unit
+  // decided on becomes m_lpUnit, with a fresh level pushed and step 2 (true);
+  // cancel goes back to the menu.
+  bool PickUnit();
+  // Cancel on a level pushed over `step`: pops it and goes back (true).
+  bool CancelledTo(int step);
   // The black screen and the money window of every list screen.
   void DrawPanel();
   void DrawListCursor(const CursorRec& level);

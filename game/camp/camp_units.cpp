@@ -47,22 +47,7 @@ void CampScene::StateEquip() {
   if (m_nStep == 0) OpenScreen();
   const WindowPos& panel = CampWindowPos[3];
   if (m_nStep == 1) {
-    FriendData* unit = MoveGridPick();
-    if (Decided()) {
-      if (!unit) {
-        PlaySE(SE_ERROR);
-        return;
-      }
-      PlaySE(SE_DECIDE);
-      m_lpUnit = unit;
-      g_CursorStack.Push(false);
-      m_nStep = 2;
-    } else if (Cancelled()) {
-      PlaySE(SE_CANCEL);
-      BackToMenu();
-    } else {
-      DrawGridPick(nullptr);
-    }
+    PickUnit();
     return;
   }
   if (m_nStep == 2) {
@@ -78,12 +63,7 @@ void CampScene::StateEquip() {
       m_nStep = 3;
       return;
     }
-    if (Cancelled()) {
-      PlaySE(SE_CANCEL);
-      g_CursorStack.Pop(1);
-      m_nStep = 1;
-      return;
-    }
+    if (CancelledTo(1)) return;
     // Button 3 takes the slot's item off; it acts on every frame it is held.
     if (Input().wButton & BUTTON_3) PlaySE(m_lpUnit->Unequip(slot) ? SE_DECIDE : SE_ERROR);
     DrawPanel();
@@ -109,12 +89,7 @@ void CampScene::StateEquip() {
     }
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    m_nStep = 2;
-    return;
-  }
+  if (CancelledTo(2)) return;
   DrawPanel();
   m_lpUnit->DrawInfo(&g_BackBuffer, panel.x, panel.y, 1);
   DrawItemList(&g_BackBuffer, list.x, list.y, m_EquipList, m_nListTop, m_nListRows, 1, 0, nullptr,
@@ -217,12 +192,7 @@ void CampScene::UnitListChoice(const UnitListScreen& screen) {
     }
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    m_nStep = 1;
-    return;
-  }
+  if (CancelledTo(1)) return;
   DrawUnitPanel(*m_lpUnit, screen.price(*m_lpUnit));
   g_Font[0].DrawInWindow(&g_BackBuffer, WINDOWPOS_CENTRE, 320, 0, 0, screen.menu, 16);
   DrawListCursor(Cur());
@@ -238,12 +208,7 @@ void CampScene::UnitListSkills(const UnitListScreen& screen) {
     PlaySE(SE_DECIDE);
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    m_nStep = 2;
-    return;
-  }
+  if (CancelledTo(2)) return;
   DrawUnitPanel(*m_lpUnit, screen.price(*m_lpUnit));
   m_lpUnit->DrawSkills(&g_BackBuffer, list.x, list.y, m_nSubListTop, m_nListRows);
   if (Cur().row < count) m_lpUnit->m_Skills.at(Cur().row).DrawDescription(&g_BackBuffer, 16, list.y - 24);
@@ -269,23 +234,8 @@ const CampScene::UnitListScreen* ReviveScreen() {
 void CampScene::StateRelease() {
   if (m_nStep == 0) OpenScreen();
   if (m_nStep == 1) {
-    FriendData* unit = MoveGridPick();
-    if (Decided()) {
-      if (!unit) {
-        PlaySE(SE_ERROR);
-        return;
-      }
-      PlaySE(SE_DECIDE);
-      m_lpUnit = unit;
-      g_CursorStack.Push(false);
-      Cur().row = 1;
-      m_nStep = 2;
-    } else if (Cancelled()) {
-      PlaySE(SE_CANCEL);
-      BackToMenu();
-    } else {
-      DrawGridPick(nullptr);
-    }
+    // The choice opens on "もどる".
+    if (PickUnit()) Cur().row = 1;
     return;
   }
   g_CursorStack.MoveGrid(Input().wDir, 272, 320, 0, 16, 1, 2);
@@ -309,12 +259,7 @@ void CampScene::StateRelease() {
     m_nStep = 1;
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    m_nStep = 1;
-    return;
-  }
+  if (CancelledTo(1)) return;
   DrawUnitPanel(*m_lpUnit, m_lpUnit->GetReleaseValue());
   g_Font[0].DrawInWindow(&g_BackBuffer, WINDOWPOS_CENTRE, 320, 0, 0, "ほうしゅつ\nもどる", 16);
   DrawListCursor(Cur());
