@@ -35,31 +35,31 @@ const Confirmation kStartConfirm = {"こうりゃくかいし\nやっぱりや�
 const Confirmation kTurnBackConfirm = {"ひきかえす\nやっぱりやめる", 256};
 const Confirmation kTurnEndConfirm = {"ターンエンド\nやっぱりやめる", 256};
 constexpr int kConfirmMarkerY = 224;
-enum ConfirmAnswer { CONFIRM_OPEN, CONFIRM_YES, CONFIRM_NO };
 
-void OpenConfirmation() {
+void OpenConfirmation(StageScene& stage, int step) {
   CursorRec& c = *g_CursorStack.Current();
   c.col = 0;
   c.row = 1;
+  stage.m_nStep = step;
 }
 
-// One frame of a confirmation window over the stage.
-int ConfirmStep(StageScene& stage, const Confirmation& box) {
+// One frame of a confirmation window over the stage: true on yes; a no pops
+// the window's level and goes back to `noState`.
+bool Confirmed(StageScene& stage, const Confirmation& box, int noState) {
   g_CursorStack.MoveGrid(Input().wDir, box.markerX, kConfirmMarkerY, 0, 16, 1, 2);
   PlayCursorSE(CURSOR_AXIS_V);
-  if (Decided()) {
-    PlaySE(SE_DECIDE);
-    return g_CursorStack.Current()->row == 0 ? CONFIRM_YES : CONFIRM_NO;
-  }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    return CONFIRM_NO;
+  if (Decided() || Cancelled()) {
+    PlaySE(Decided() ? SE_DECIDE : SE_CANCEL);
+    if (Decided() && g_CursorStack.Current()->row == 0) return true;
+    g_CursorStack.Pop(1);
+    stage.SetState(noState);
+    return false;
   }
   stage.DrawStage();
   stage.DrawUnits();
   g_Font[0].DrawInWindow(&g_BackBuffer, kCentre, kCentre, 0, 0, box.text, 16);
   stage.DrawMenuMarker();
-  return CONFIRM_OPEN;
+  return false;
 }
 
 // True when every placed unit still on the map has acted: fallen units and
@@ -78,8 +78,7 @@ void StageScene::StateStart() {
       PlaySE(SE_ERROR);
       m_nStep = STEP_START_NOTICE;
     } else {
-      OpenConfirmation();
-      m_nStep = STEP_START_CONFIRM;
+      OpenConfirmation(*this, STEP_START_CONFIRM);
     }
   }
   if (m_nStep == STEP_START_NOTICE) {
@@ -94,38 +93,21 @@ void StageScene::StateStart() {
     g_Font[0].DrawInWindow(&g_BackBuffer, kCentre, kCentre, 0, 0, "リーダーをはいちしてください！", 0);
     return;
   }
-  switch (ConfirmStep(*this, kStartConfirm)) {
-    case CONFIRM_YES:
-      m_PlacedUnits.clear();
-      for (FriendData& f : g_Party)
-        if (f.m_bPlaced) m_PlacedUnits.push_back(&f);
-      LinkHeldEvents();
-      if (TurnStartEvent(0)) return;
-      SetState(STAGE_CURSOR);
-      break;
-    case CONFIRM_NO:
-      g_CursorStack.Pop(1);
-      SetState(STAGE_PLACEMENU);
-      break;
-  }
+  if (!Confirmed(*this, kStartConfirm, STAGE_PLACEMENU)) return;
+  m_PlacedUnits.clear();
+  for (FriendData& f : g_Party)
+    if (f.m_bPlaced) m_PlacedUnits.push_back(&f);
+  LinkHeldEvents();
+  if (TurnStartEvent(0)) return;
+  SetState(STAGE_CURSOR);
 }
 
 void StageScene::StateTurnBack() {
-  if (m_nStep == STEP_ENTRY) {
-    OpenConfirmation();
-    m_nStep = STEP_CONFIRM;
-  }
-  switch (ConfirmStep(*this, kTurnBackConfirm)) {
-    case CONFIRM_YES:
-      g_GameProgress.m_bRetreat = 1;
-      g_SceneManager.m_nNext = SCENE_WORLDMAP;
-      SetState(STAGE_LEAVE);
-      break;
-    case CONFIRM_NO:
-      g_CursorStack.Pop(1);
-      SetState(STAGE_PLACEMENU);
-      break;
-  }
+  if (m_nStep == STEP_ENTRY) OpenConfirmation(*this, STEP_CONFIRM);
+  if (!Confirmed(*this, kTurnBackConfirm, STAGE_PLACEMENU)) return;
+  g_GameProgress.m_bRetreat = 1;
+  g_SceneManager.m_nNext = SCENE_WORLDMAP;
+  SetState(STAGE_LEAVE);
 }
 
 // ---------------------------------------------------------------- the map cursor
@@ -157,11 +139,7 @@ void StageScene::StateCursor() {
       m_nStep = STEP_CURSOR_BROWSE;
       return;
     }
-    DrawStage();
-    DrawUnits();
-    DrawRangeOverlay(m_MoveGrid);
-    DrawLandInfo(Input());
-    DrawMapCursor();
+    DrawMoveMap();
     return;
   }
   // Browse.
@@ -259,17 +237,8 @@ void StageScene::StateMove() {
     }
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(STAGE_CURSOR);
-    return;
-  }
-  DrawStage();
-  DrawUnits();
-  DrawRangeOverlay(m_MoveGrid);
-  DrawLandInfo(Input());
-  DrawMapCursor();
+  if (CancelledTo(STAGE_CURSOR)) return;
+  DrawMoveMap();
 }
 
 void StageScene::BuildUnitCommands(CharaData* unit) {
@@ -319,18 +288,8 @@ void StageScene::StateAttackTarget() {
     }
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(STAGE_MOVE, STEP_MOVE_MENU);
-    return;
-  }
-  DrawStage();
-  DrawUnits();
-  DrawRangeOverlay(m_AttackGrid);
-  DrawMapCursor();
-  DrawUnitInfo(target);
-  DrawLandInfo(Input());
+  if (CancelledTo(STAGE_MOVE, STEP_MOVE_MENU)) return;
+  DrawTargetMap(target);
 }
 
 // ---------------------------------------------------------------- the end of an action and of the turn
@@ -374,12 +333,7 @@ void StageScene::StateSysMenu() {
     SetState(state);
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(STAGE_CURSOR);
-    return;
-  }
+  if (CancelledTo(STAGE_CURSOR)) return;
   DrawStage();
   DrawUnits();
   DrawSysMenu();
@@ -398,21 +352,11 @@ void StageScene::StateSearch() {
 }
 
 void StageScene::StateTurnEnd() {
-  if (m_nStep == STEP_ENTRY) {
-    OpenConfirmation();
-    m_nStep = STEP_CONFIRM;
-  }
-  switch (ConfirmStep(*this, kTurnEndConfirm)) {
-    case CONFIRM_YES:
-      if (TurnEndEvent(0) || TurnStartEvent(1)) return;
-      g_CursorStack.Collapse();
-      SetState(STAGE_ENEMYTURN);
-      break;
-    case CONFIRM_NO:
-      g_CursorStack.Pop(1);
-      SetState(STAGE_SYSMENU);
-      break;
-  }
+  if (m_nStep == STEP_ENTRY) OpenConfirmation(*this, STEP_CONFIRM);
+  if (!Confirmed(*this, kTurnEndConfirm, STAGE_SYSMENU)) return;
+  if (TurnEndEvent(0) || TurnStartEvent(1)) return;
+  g_CursorStack.Collapse();
+  SetState(STAGE_ENEMYTURN);
 }
 
 // ---------------------------------------------------------------- the hand-over to the battle

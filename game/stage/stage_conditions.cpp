@@ -86,12 +86,7 @@ void StageScene::StateViewCond() {
       }
       return;
     }
-    if (Input().wButton & BUTTON_CANCEL) {
-      PlaySE(SE_CANCEL);
-      g_CursorStack.Pop(1);
-      m_nStep = STEP_COND_LIST;
-      return;
-    }
+    if (CancelledTo(m_nState, STEP_COND_LIST)) return;
     DrawConditionLook();
     return;
   }
@@ -120,12 +115,7 @@ void StageScene::StateViewCond() {
     m_nStep = STEP_COND_LOOK;
     return;
   }
-  if (Input().wButton & BUTTON_CANCEL) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(m_nRetState, m_nRetStep);
-    return;
-  }
+  if (CancelledTo(m_nRetState, m_nRetStep)) return;
   DrawStage();
   DrawUnits();
   DrawConditions();

@@ -184,6 +184,23 @@ void StageScene::DrawUnitInfo(const CharaData* unit) {
   unit->DrawInfo(&g_BackBuffer, at.x, at.y, 0);
 }
 
+void StageScene::DrawMoveMap() {
+  DrawStage();
+  DrawUnits();
+  DrawRangeOverlay(m_MoveGrid);
+  DrawLandInfo(g_Input.at(0));
+  DrawMapCursor();
+}
+
+void StageScene::DrawTargetMap(const CharaData* target) {
+  DrawStage();
+  DrawUnits();
+  DrawRangeOverlay(m_AttackGrid);
+  DrawMapCursor();
+  DrawUnitInfo(target);
+  DrawLandInfo(g_Input.at(0));
+}
+
 namespace {
 // The skill list sits below the unit's description window.
 int SkillListTop(const CharaData* unit) {

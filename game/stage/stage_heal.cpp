@@ -140,18 +140,8 @@ void StageScene::UseTargetStep(int (StageScene::*use)(CharaData* target)) {
     }
     return;
   }
-  if (Input().wButton & BUTTON_CANCEL) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    m_nStep = STEP_USE_LIST;
-    return;
-  }
-  DrawStage();
-  DrawUnits();
-  DrawRangeOverlay(m_AttackGrid);
-  DrawMapCursor();
-  DrawUnitInfo(m_lpTarget);
-  DrawLandInfo(Input());
+  if (CancelledTo(m_nState, STEP_USE_LIST)) return;
+  DrawTargetMap(m_lpTarget);
 }
 
 void StageScene::StateSkill() {
@@ -176,12 +166,7 @@ void StageScene::StateSkill() {
     }
     return;
   }
-  if (Input().wButton & BUTTON_CANCEL) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(STAGE_MOVE, STEP_MOVE_MENU);
-    return;
-  }
+  if (CancelledTo(STAGE_MOVE, STEP_MOVE_MENU)) return;
   DrawStage();
   DrawUnits();
   DrawSkillList(m_lpActor);
@@ -214,12 +199,7 @@ void StageScene::StateItem() {
     }
     return;
   }
-  if (Input().wButton & BUTTON_CANCEL) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(STAGE_MOVE, STEP_MOVE_MENU);
-    return;
-  }
+  if (CancelledTo(STAGE_MOVE, STEP_MOVE_MENU)) return;
   DrawStage();
   DrawUnits();
   DrawUnitInfo(m_lpActor);
@@ -240,12 +220,7 @@ void StageScene::StateItemList() {
   g_CursorStack.MoveList(Input().wDir, 1, &m_nListTop, at.y + 16, 16, at.x, m_nListRows, items.count(), 1, nullptr);
   PlayCursorSE(CURSOR_AXIS_V);
   if (Input().wButton & BUTTON_DECIDE) return;
-  if (Input().wButton & BUTTON_CANCEL) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(STAGE_SYSMENU);
-    return;
-  }
+  if (CancelledTo(STAGE_SYSMENU)) return;
   const int row = g_CursorStack.Current()->row;
   DrawStage();
   DrawUnits();

@@ -53,6 +53,14 @@ void StageScene::MoveMapCursor(CursorStack& stack, const InputState& input) {
   c.y = kCursorPixelY;
 }
 
+bool StageScene::CancelledTo(int state, int step) {
+  if (!(g_Input.at(0).wButton & BUTTON_CANCEL)) return false;
+  PlaySE(SE_CANCEL);
+  g_CursorStack.Pop(1);
+  SetState(state, step);
+  return true;
+}
+
 int StageScene::IsOnMap(const CharaData* unit) const { return unit && unit->m_bPlaced; }
 
 int StageScene::IsGroupOn(const CharaData* unit) const {

@@ -91,12 +91,7 @@ void StageScene::StatePlace() {
       m_nStep = STEP_PLACE_CELL;
       return;
     }
-    if (Cancelled()) {
-      PlaySE(SE_CANCEL);
-      g_CursorStack.Pop(1);
-      SetState(STAGE_PLACEMENU);
-      return;
-    }
+    if (CancelledTo(STAGE_PLACEMENU)) return;
     DrawStage();
     DrawUnits();
     DrawPartyGrid(&g_BackBuffer, grid.x, grid.y, 1);
@@ -117,12 +112,7 @@ void StageScene::StatePlace() {
     PlaySE(PlaceUnit(m_lpPicked, c.col, c.row) ? SE_DECIDE : SE_ERROR);
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    m_nStep = STEP_PLACE_PICK;
-    return;
-  }
+  if (CancelledTo(m_nState, STEP_PLACE_PICK)) return;
   DrawPlacementMap(nullptr);
 }
 
@@ -186,12 +176,7 @@ void StageScene::StateRemove() {
     }
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(STAGE_PLACEMENU);
-    return;
-  }
+  if (CancelledTo(STAGE_PLACEMENU)) return;
   DrawPlacementMap(nullptr);
 }
 
@@ -221,12 +206,7 @@ void StageScene::StateViewMap() {
     }
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(STAGE_PLACEMENU);
-    return;
-  }
+  if (CancelledTo(STAGE_PLACEMENU)) return;
   DrawPlacementMap(nullptr);
 }
 

@@ -193,6 +193,9 @@ class StageScene : public SceneBase, public BattleHandover {
   // One step (three while button 3 is held) by the repeated direction bits,
   // held inside the map; plays the cursor sound for both axes.
   void MoveMapCursor(CursorStack& stack, const InputState& input);
+  // Cancel on a level pushed for this step: the cancel sound, the level popped
+  // and `state` at `step` (true); false without cancel.
+  bool CancelledTo(int state, int step = STEP_ENTRY);
   // Friends need a class: a party slot freed during the stage is never on the map.
   int IsOnMap(const CharaData* unit) const;
   int IsGroupOn(const CharaData* unit) const;
@@ -278,6 +281,11 @@ class StageScene : public SceneBase, public BattleHandover {
   void DrawMenuMarker();
   void DrawMapCursor();
   void DrawUnitInfo(const CharaData* unit);
+  // The map under a move: the move range, the land window and the map cursor.
+  void DrawMoveMap();
+  // The map under a target cursor: the attack range, the map cursor, the
+  // target's panel and the land window.
+  void DrawTargetMap(const CharaData* target);
   // The skill list view of a unit (the cursor state's skill step, the map view
   // and the conditions window). One frame of its input: SKILLVIEW_DRAW when
   // the caller draws the stage under DrawSkillList, SKILLVIEW_IDLE when decide
