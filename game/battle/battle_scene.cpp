@@ -220,10 +220,7 @@ void BattleScene::StateAttack() {
     PlayMenuSE(SE_DECIDE);
     BeginEffect();
     return;
-  } else if (Cancelled()) {
-    PlayMenuSE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(BATTLE_COMMAND);
+  } else if (CancelledToCommand()) {
     return;
   }
   DrawBattle();
@@ -249,6 +246,29 @@ void BattleScene::ConfirmStep() {
   DrawTargetCursor();
 }
 
+bool BattleScene::CancelledToCommand() {
+  if (!Cancelled()) return false;
+  PlayMenuSE(SE_CANCEL);
+  g_CursorStack.Pop(1);
+  SetState(BATTLE_COMMAND);
+  return true;
+}
+
+void BattleScene::MoveActionList(const WindowPos& at, int count) {
+  const InputState& in = Input();
+  m_nListRows = std::min(count, 10);
+  g_CursorStack.MoveList(in.wDir, 1, &m_nListTop, at.y + 16, 16, at.x, m_nListRows, count, 0, nullptr);
+  DSPlayCursorSE(&in.wDir, 2, SE_CURSOR);
+}
+
+void BattleScene::OpenConfirm(int id) {
+  PlayMenuSE(SE_DECIDE);
+  Predict();
+  g_CursorStack.Push(false);
+  AimCursor(*m_lpActor, m_nActionKind, id);
+  m_nStep = 2;
+}
+
 void BattleScene::StateSkill() {
   BattleChara& actor = *m_lpActor;
   if (m_nStep == 0) {
@@ -262,12 +282,8 @@ void BattleScene::StateSkill() {
     ConfirmStep();
     return;
   }
-  const InputState& in = Input();
-  const WindowPos& at = BattleWindowPos[4];
   const int count = actor.m_Skills.count();
-  m_nListRows = std::min(count, 10);
-  g_CursorStack.MoveList(in.wDir, 1, &m_nListTop, at.y + 16, 16, at.x, m_nListRows, count, 0, nullptr);
-  DSPlayCursorSE(&in.wDir, 2, SE_CURSOR);
+  MoveActionList(BattleWindowPos[4], count);
   if (Decided()) {
     const int row = g_CursorStack.Current()->row;
     // An empty list has nothing to decide on.
@@ -276,20 +292,11 @@ void BattleScene::StateSkill() {
       PlayMenuSE(SE_ERROR);
       return;
     }
-    PlayMenuSE(SE_DECIDE);
     m_nSkill = id;
-    Predict();
-    g_CursorStack.Push(false);
-    AimCursor(actor, m_nActionKind, m_nSkill);
-    m_nStep = 2;
+    OpenConfirm(id);
     return;
   }
-  if (Cancelled()) {
-    PlayMenuSE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(BATTLE_COMMAND);
-    return;
-  }
+  if (CancelledToCommand()) return;
   DrawBattle();
   DrawSkillList();
 }
@@ -308,12 +315,8 @@ void BattleScene::StateItem() {
     ConfirmStep();
     return;
   }
-  const InputState& in = Input();
-  const WindowPos& at = BattleWindowPos[5];
   const int count = items.count();
-  m_nListRows = std::min(count, 10);
-  g_CursorStack.MoveList(in.wDir, 1, &m_nListTop, at.y + 16, 16, at.x, m_nListRows, count, 0, nullptr);
-  DSPlayCursorSE(&in.wDir, 2, SE_CURSOR);
+  MoveActionList(BattleWindowPos[5], count);
   if (Decided()) {
     const int row = g_CursorStack.Current()->row;
     const int id = row >= 0 && row < count ? items[row].m_nItem : 0;
@@ -321,20 +324,11 @@ void BattleScene::StateItem() {
       PlayMenuSE(SE_ERROR);
       return;
     }
-    PlayMenuSE(SE_DECIDE);
     m_nItem = id;
-    Predict();
-    g_CursorStack.Push(false);
-    AimCursor(*m_lpActor, m_nActionKind, m_nItem);
-    m_nStep = 2;
+    OpenConfirm(id);
     return;
   }
-  if (Cancelled()) {
-    PlayMenuSE(SE_CANCEL);
-    g_CursorStack.Pop(1);
-    SetState(BATTLE_COMMAND);
-    return;
-  }
+  if (CancelledToCommand()) return;
   DrawBattle();
   DrawItemListWindow();
 }

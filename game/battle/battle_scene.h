@@ -211,6 +211,13 @@ class BattleScene : public SceneBase {
   // The confirmation of a chosen skill or item (step 2 of states 4 to 6).
   void ConfirmStep();
   void BeginEffect();
+  // Cancel in the attack, skill and item states: back to the command menu.
+  bool CancelledToCommand();
+  // The skill and item lists' cursor, `count` rows in the window at `at`.
+  void MoveActionList(const WindowPos& at, int count);
+  // The lists' ending on a usable choice (m_nSkill or m_nItem set to `id`):
+  // the prediction, the target cursor and the confirmation step.
+  void OpenConfirm(int id);
 
   BattleChara& ActorSide() { return m_bActorIsFriend ? m_Friend : m_Enemy; }
   BattleChara& OpponentSide() { return m_bActorIsFriend ? m_Enemy : m_Friend; }
