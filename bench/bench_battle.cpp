@@ -45,9 +45,9 @@ const Mode kModes[] = {{"D3D32", 1, 32, 1}, {"D3D16", 1, 16, 0}, {"D3D16Window",
 constexpr int kBattles = 4;
 constexpr int kRuns = 5;
 
-const char* const kStateName[BATTLESTATE_COUNT] = {"fade in", "gauge",  "command", "attack", "skill",
-                                                   "quick",   "item",   "enemy",   "effect", "popup",
-                                                   "message", "death",  "next",    "result", "leave"};
+const char* const kStateName[BATTLESTATE_COUNT] = {"fade in", "gauge", "command", "attack", "skill",
+                                                   "quick",   "item",  "enemy",   "effect", "popup",
+                                                   "message", "death", "next",    "result", "leave"};
 
 // The kept stage that hands over the two units.
 class BenchStage final : public SceneBase, public BattleHandover {
@@ -110,9 +110,12 @@ void PlayerFrame(BattleScene* b, Timing& t) {
     const bool canSkill = BattleScene::CanUseSkill(*b->m_lpActor, 2, 0);
     const int want = canSkill ? 1 : 0;
     const int row = g_CursorStack.Current()->row;
-    if (row < want) in.wDir = DIR_DOWN;
-    else if (row > want) in.wDir = DIR_UP;
-    else in.wButton = BUTTON_DECIDE;
+    if (row < want)
+      in.wDir = DIR_DOWN;
+    else if (row > want)
+      in.wDir = DIR_UP;
+    else
+      in.wButton = BUTTON_DECIDE;
   } else if (b && state >= BATTLE_ATTACK && state <= BATTLE_ITEM && b->m_nStep > 0) {
     in.wButton = BUTTON_DECIDE;
   } else if (b && state == BATTLE_RESULT) {

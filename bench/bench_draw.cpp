@@ -65,7 +65,8 @@ std::vector<Spot> Spots() {
   uint32_t r = 12345;
   for (int i = 0; i < kBlits; ++i) {
     r = r * 1103515245u + 12345u;
-    s.push_back(Spot{static_cast<int>((r >> 8) % 608), static_cast<int>((r >> 16) % 448), static_cast<int>(r >> 28) % 4});
+    s.push_back(
+        Spot{static_cast<int>((r >> 8) % 608), static_cast<int>((r >> 16) % 448), static_cast<int>(r >> 28) % 4});
   }
   return s;
 }
@@ -264,7 +265,8 @@ void BM_Draw(benchmark::State& state, const Mode m, RasterLevel level) {
   }
   uint32_t palette[256];
   for (int i = 0; i < 256; ++i) {
-    palette[i] = static_cast<uint32_t>(g_PaletteWork[i].peRed) << 16 | g_PaletteWork[i].peGreen << 8 | g_PaletteWork[i].peBlue;
+    palette[i] =
+        static_cast<uint32_t>(g_PaletteWork[i].peRed) << 16 | g_PaletteWork[i].peGreen << 8 | g_PaletteWork[i].peBlue;
   }
   std::vector<uint32_t> window(640 * 480);
   std::chrono::steady_clock::duration spent{}, sdlSpent{}, presentSpent{}, sdlPresentSpent{}, floorSpent{};

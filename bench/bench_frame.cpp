@@ -3,10 +3,9 @@
 //   bench_frame [MODE-NAME...]
 // Each mode plays the sample's demo from the title to the ending, headless
 // with frames back to back, and the CPU time of the program's worker threads
-// (user and system) is charged to the scene that was current at each present. Each figure is the best of three plays, the one
-// least disturbed by whatever else the machine runs.
-// Every mode runs at each processor level the drawing kernels can be held to
-// on this machine (AVX-512, AVX2, the x86-64 base).
+// (user and system) is charged to the scene that was current at each present. Each figure is the best of three plays,
+// the one least disturbed by whatever else the machine runs. Every mode runs at each processor level the drawing
+// kernels can be held to on this machine (AVX-512, AVX2, the x86-64 base).
 #include <cstdio>
 #include <cstring>
 #include <map>

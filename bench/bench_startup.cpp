@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
       PlayRunResult r = RunPlay(argv[0], spec);
       if (!r.notes.empty()) ms.push_back(r.notes.front().ms);
     }
-    const char* levelName = level < 0 ? RasterLevelName(RasterMachineLevel()) : RasterLevelName(static_cast<RasterLevel>(level));
+    const char* levelName =
+        level < 0 ? RasterLevelName(RasterMachineLevel()) : RasterLevelName(static_cast<RasterLevel>(level));
     if (ms.empty()) {
       std::printf("  %-14s %-7s music %s: no frame\n", mode.name, levelName, bgm ? "on " : "off");
       return;

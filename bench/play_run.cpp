@@ -165,10 +165,14 @@ PlayRunResult RunPlay(const std::string& self, const PlayRunSpec& spec) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("XDG_RUNTIME_DIR", (dir + "/xdg").c_str(), 1);
     setenv("VELLUMTIDE_SEED", "1", 1);
-    if (spec.fakeClock) setenv("VELLUMTIDE_FAKE_CLOCK", "1", 1);
-    else unsetenv("VELLUMTIDE_FAKE_CLOCK");
-    if (spec.script) setenv("VELLUMTIDE_INPUT", (dir + "/" + kSampleDemoScriptFile).c_str(), 1);
-    else unsetenv("VELLUMTIDE_INPUT");
+    if (spec.fakeClock)
+      setenv("VELLUMTIDE_FAKE_CLOCK", "1", 1);
+    else
+      unsetenv("VELLUMTIDE_FAKE_CLOCK");
+    if (spec.script)
+      setenv("VELLUMTIDE_INPUT", (dir + "/" + kSampleDemoScriptFile).c_str(), 1);
+    else
+      unsetenv("VELLUMTIDE_INPUT");
     unsetenv("VELLUMTIDE_CAPTURE");
     int null = open("/dev/null", O_RDWR);
     if (null >= 0) {

@@ -21,7 +21,18 @@
 class Event;
 struct SD;
 
-enum STAT { STAT_HP, STAT_SP, STAT_ATTACK, STAT_DEFENCE, STAT_MAGIC, STAT_RESIST, STAT_SKILL, STAT_REACTION, STAT_SPEED, STAT_COUNT };
+enum STAT {
+  STAT_HP,
+  STAT_SP,
+  STAT_ATTACK,
+  STAT_DEFENCE,
+  STAT_MAGIC,
+  STAT_RESIST,
+  STAT_SKILL,
+  STAT_REACTION,
+  STAT_SPEED,
+  STAT_COUNT
+};
 
 // One stat of a unit: stat number, base value (the maximum for HP and SP) and
 // current value (HP or SP left, or the stat with equipment).
@@ -43,7 +54,7 @@ class CharaData : public DataObject {
   int m_nClass;  // 0: no unit (a free party slot)
   int m_nLevel;
   int m_nMaxLevel;
-  int m_nExp;  // toward the next level, 0..99
+  int m_nExp;            // toward the next level, 0..99
   int m_nStatLv1[9];     // own level-1 stats; 0 takes the class's
   int m_nStatMax[9];     // own highest-level stats; 0 takes the class's
   int m_nStatLv1Eff[9];  // effective level-1 stats (set-up result)
@@ -61,7 +72,7 @@ class CharaData : public DataObject {
   std::string m_strName, m_strText;
 
   ParamBlock m_Param[STAT_COUNT];
-  ItemStack m_Equip[2];           // 0 weapon, 1 other equipment
+  ItemStack m_Equip[2];              // 0 weapon, 1 other equipment
   Vector<int> m_Growth[STAT_COUNT];  // per level, hundredths: entry l is added on reaching level l + 1
   Vector<int> m_Aptitude;            // per skill category
   Vector<LearnedSkill> m_Skills;

@@ -14,11 +14,11 @@ int g_nDataVersion = DATA_VERSION;
 int g_nFileVersion = 0;
 
 const char* const DataPathTable[DATAPATH_COUNT] = {
-    "data\\EditConfig.dat",         "data\\GValInfo.dat",           "data\\plt\\Default.plt",
-    "data\\wplt\\Default.wplt",     "data\\database\\WorldMap.dat", "data\\database\\StartEvent.dat",
-    "data\\database\\Class.dat",    "data\\database\\Friend.dat",   "data\\database\\Enemy.dat",
-    "data\\database\\Skill.dat",    "data\\database\\Item.dat",     "data\\database\\Land.dat",
-    "data\\database\\System.dat",   "user_data\\Boot.dat",          "user_data\\Window.dat",
+    "data\\EditConfig.dat",       "data\\GValInfo.dat",           "data\\plt\\Default.plt",
+    "data\\wplt\\Default.wplt",   "data\\database\\WorldMap.dat", "data\\database\\StartEvent.dat",
+    "data\\database\\Class.dat",  "data\\database\\Friend.dat",   "data\\database\\Enemy.dat",
+    "data\\database\\Skill.dat",  "data\\database\\Item.dat",     "data\\database\\Land.dat",
+    "data\\database\\System.dat", "user_data\\Boot.dat",          "user_data\\Window.dat",
 };
 const char* const g_szDataFileExt[3] = {"stg", "plt", "wplt"};
 const char* const g_strSaveDataPath = "user_data\\SaveData";
@@ -261,7 +261,8 @@ void DataObject::AddMember8(double* first, int count) {
 }
 
 void DataObject::AddStrings(std::string* first, int count) {
-  for (int i = 0; i < count; ++i) m_Strings.push_back(reinterpret_cast<char*>(first + i) - reinterpret_cast<char*>(this));
+  for (int i = 0; i < count; ++i)
+    m_Strings.push_back(reinterpret_cast<char*>(first + i) - reinterpret_cast<char*>(this));
 }
 
 const std::string& DataObject::Text(int i) const {

@@ -141,7 +141,7 @@ class DataFile {
   bool writeFailed_ = false;
   int version_ = 0;
   size_t pos_ = 0;
-  std::vector<uint8_t> bytes_;  // the whole file when reading; pending bytes when writing
+  std::vector<uint8_t> bytes_;                // the whole file when reading; pending bytes when writing
   std::unique_ptr<AtomicFileWriter> writer_;  // null for memory files
   std::unique_ptr<VectorMeter> meter_;        // reading only; set for the opening thread
 };
@@ -320,7 +320,8 @@ void WriteRecordList(DataFile& file, Vector<T>& list) {
 // CutCR on each. False when the file cannot be opened, or when it went over its
 // memory budget (the table is then emptied).
 template <class T>
-bool LoadTable(const char* path, Vector<T>& table, const T& prototype, size_t minBytesEach = 8, bool* damaged = nullptr) {
+bool LoadTable(const char* path, Vector<T>& table, const T& prototype, size_t minBytesEach = 8,
+               bool* damaged = nullptr) {
   DataFilePtr f = OpenDataFileRead(path);
   if (!f) return false;
   ReadRecordList(*f, table, prototype, minBytesEach);

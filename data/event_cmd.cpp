@@ -47,7 +47,8 @@ const char* const g_szEventTimingName[EVENTTIMING_COUNT + 1] = {
     "",
 };
 
-const char* const g_szEventPlaceCondName[5] = {"条件なし", "マップ全範囲内", "このイベントの位置", "位置グループ内", ""};
+const char* const g_szEventPlaceCondName[5] = {"条件なし", "マップ全範囲内", "このイベントの位置", "位置グループ内",
+                                               ""};
 const char* const g_szEventCharKindName[7] = {"キャラ", "味方", "敵", "行動中のキャラ", "リーダー", "所持者", ""};
 const char* const g_szEventPresenceName[3] = {"いるなら", "いないなら", ""};
 const char* const g_szEventTargetName[5] = {"このイベント", "リーダー", "位置グループで指定", "座標で指定", ""};

@@ -24,9 +24,9 @@ class GameProgress final : public DataObject {
  public:
   Vector<FriendData> m_HireList;
   Vector<FriendData> m_FallenList;
-  Vector<int> m_Reserved;  // 64 zeros, kept in saves
-  int m_nMoney = 0;        // 0..999999
-  int m_nScoutPoint = 0;   // 1..1000
+  Vector<int> m_Reserved;         // 64 zeros, kept in saves
+  int m_nMoney = 0;               // 0..999999
+  int m_nScoutPoint = 0;          // 1..1000
   Vector<ItemStack> m_Items;      // one stack per Item record
   Vector<ItemStack> m_ShopGoods;  // sorted by item id
   int m_nWorldX = 0;

@@ -128,7 +128,9 @@ int CountItem(const Vector<ItemStack>& list, int id) {
 }
 
 namespace {
-int ClampedCount(int64_t count, int limit) { return static_cast<int>(std::clamp<int64_t>(count, 0, std::max(limit, 0))); }
+int ClampedCount(int64_t count, int limit) {
+  return static_cast<int>(std::clamp<int64_t>(count, 0, std::max(limit, 0)));
+}
 }  // namespace
 
 int AddItem(Vector<ItemStack>& list, int id, int delta) {

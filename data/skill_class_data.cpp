@@ -60,7 +60,8 @@ void SkillData::Reset() {
 }
 
 void SkillData::Validate() {
-  if (static_cast<unsigned>(m_nCategory) >= static_cast<unsigned>(g_SystemData.m_SkillCategory.count())) m_nCategory = 0;
+  if (static_cast<unsigned>(m_nCategory) >= static_cast<unsigned>(g_SystemData.m_SkillCategory.count()))
+    m_nCategory = 0;
   if (static_cast<unsigned>(m_nElement) >= static_cast<unsigned>(g_SystemData.m_Element.count())) m_nElement = 0;
 }
 

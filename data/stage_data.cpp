@@ -308,9 +308,7 @@ void StageData::LoadTargets(DataFile& file, Vector<StageTarget>& list) {
 
 // ---------------------------------------------------------------- cells
 
-int MapIndex(int x, int y) {
-  return CellIndex(x, y, g_StageData.m_nWidth, g_StageData.m_nHeight, g_StageData.m_nBits);
-}
+int MapIndex(int x, int y) { return CellIndex(x, y, g_StageData.m_nWidth, g_StageData.m_nHeight, g_StageData.m_nBits); }
 
 int MapIndexOfPoint(const MapPoint& p) { return MapIndex(p.x, p.y); }
 

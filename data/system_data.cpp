@@ -39,8 +39,8 @@ struct IniKeyDefault {
   int value;
 };
 const IniKeyDefault kIniKeys[INIKEY_COUNT] = {
-    {"Direct3D", 0}, {"Bgm", 1}, {"SeVolume", 0}, {"WindowMode", 1},
-    {"Bpp", 0},      {"FrameRate", 60}, {"VSync", 2}, {"TestMode", 1},
+    {"Direct3D", 0}, {"Bgm", 1},        {"SeVolume", 0}, {"WindowMode", 1},
+    {"Bpp", 0},      {"FrameRate", 60}, {"VSync", 2},    {"TestMode", 1},
 };
 
 // The least bytes an entry of these lists takes in a file.

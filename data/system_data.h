@@ -77,9 +77,9 @@ class SystemData : public DataObject {
   int m_nReviveBase, m_nRevivePerLevel;
   int m_nReleaseBase, m_nReleasePerLevel;
   int m_nSellPercent;
-  int m_nBattleTime;       // gauge ticks
-  int m_nGaugeStart[2];    // initiating unit, other unit
-  int m_nSpeedWeight[2];   // percent
+  int m_nBattleTime;      // gauge ticks
+  int m_nGaugeStart[2];   // initiating unit, other unit
+  int m_nSpeedWeight[2];  // percent
   int m_bFirstStrike;
   int m_nSpeedAdd;
   double m_dExpectedActions[2];  // derived: recomputed on every load and save

@@ -269,7 +269,8 @@ void CharaData::LearnLevelSkills(int level) {
 }
 
 int CharaData::CountSkills() const {
-  return static_cast<int>(std::count_if(m_Skills.begin(), m_Skills.end(), [](const LearnedSkill& s) { return s.m_nSkill != 0; }));
+  return static_cast<int>(
+      std::count_if(m_Skills.begin(), m_Skills.end(), [](const LearnedSkill& s) { return s.m_nSkill != 0; }));
 }
 
 int CharaData::FindSkill(int skill) const {
@@ -286,9 +287,7 @@ int CharaData::FindSkillByEffect(int effectType) const {
 
 namespace {
 // The old item cannot go back when its party stack already holds the limit.
-bool PartyStackFull(int item) {
-  return item != 0 && CountItem(PartyItems(), item) >= g_ItemTable.at(item).m_nStackMax;
-}
+bool PartyStackFull(int item) { return item != 0 && CountItem(PartyItems(), item) >= g_ItemTable.at(item).m_nStackMax; }
 }  // namespace
 
 int CharaData::Equip(int slot, const ItemStack& chosen) {

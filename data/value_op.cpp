@@ -16,18 +16,10 @@ int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(st
 void ApplyValueOp(int& value, int operand, VALUEOP op, int min, int max) {
   const int64_t v = value;
   switch (op) {
-    case VALUEOP_SET:
-      value = operand;
-      break;
-    case VALUEOP_ADD:
-      value = Wrap32(v + operand);
-      break;
-    case VALUEOP_SUB:
-      value = Wrap32(v - operand);
-      break;
-    case VALUEOP_MUL:
-      value = Wrap32(v * operand);
-      break;
+    case VALUEOP_SET: value = operand; break;
+    case VALUEOP_ADD: value = Wrap32(v + operand); break;
+    case VALUEOP_SUB: value = Wrap32(v - operand); break;
+    case VALUEOP_MUL: value = Wrap32(v * operand); break;
     case VALUEOP_DIV:
       if (operand != 0) value = Wrap32(v / operand);
       break;
@@ -37,8 +29,7 @@ void ApplyValueOp(int& value, int operand, VALUEOP op, int min, int max) {
       value = static_cast<int>(p);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (value < min)
     value = min;

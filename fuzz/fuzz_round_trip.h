@@ -1,8 +1,8 @@
 #pragma once
 // The property the record fuzz targets check on every input that loads whole:
 // what the runtime saves of it loads whole again and saves to the same bytes.
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "data/data_object.h"

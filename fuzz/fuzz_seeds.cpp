@@ -28,9 +28,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // Every fuzz target; each gets a seed folder, even when it holds no file yet.
-const char* const kTargets[] = {"bmp_fuzz",     "data_path_fuzz",   "database_tables_fuzz", "enemy_fuzz",
-                                "event_fuzz",   "ogg_fuzz",         "save_fuzz",            "smf_fuzz",
-                                "stage_fuzz",   "system_data_fuzz", "wav_fuzz",             "worldmap_fuzz"};
+const char* const kTargets[] = {
+    "bmp_fuzz",  "data_path_fuzz", "database_tables_fuzz", "enemy_fuzz",       "event_fuzz", "ogg_fuzz",
+    "save_fuzz", "smf_fuzz",       "stage_fuzz",           "system_data_fuzz", "wav_fuzz",   "worldmap_fuzz"};
 // Pictures and sounds larger than this would slow every run of their target.
 constexpr uintmax_t kMaxMediaSeed = 64 << 10;
 
@@ -146,8 +146,14 @@ int main(int argc, char** argv) {
     s.Add("database_tables_fuzz", tables[i], std::string(1, static_cast<char>(i)) + ReadAll(db / tables[i]));
   s.AddFiles("stage_fuzz", game / "data" / "stg", "");
   s.AddFiles("save_fuzz", game / "user_data", ".dat");
-  const char* const paths[] = {"bmp\\Palette.bmp", "data\\stg\\\x95\x5C.stg_000", "wave\\SkillAndItem\\a.wav",
-                               "..\\System.ini", "\\etc\\passwd", "C:\\x", "a\\\\b\\", "bgm\\.\\Title.mid"};
+  const char* const paths[] = {"bmp\\Palette.bmp",
+                               "data\\stg\\\x95\x5C.stg_000",
+                               "wave\\SkillAndItem\\a.wav",
+                               "..\\System.ini",
+                               "\\etc\\passwd",
+                               "C:\\x",
+                               "a\\\\b\\",
+                               "bgm\\.\\Title.mid"};
   int n = 0;
   for (const char* p : paths) s.Add("data_path_fuzz", std::to_string(n++), p);
   fs::current_path(seeds, ec);

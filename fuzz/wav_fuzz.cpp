@@ -49,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // and as a fmt chunk's fields followed by a data chunk, so that the chunk
   // walk and the sample reading see hostile sizes and formats.
   Check(std::string("RIFF\xff\xff\xff\xffWAVE", 12) + in);
-  Check(std::string("RIFF\xff\xff\xff\xffWAVEfmt \x10\0\0\0", 20) + in.substr(0, 16) + "data" + in.substr(std::min<size_t>(16, size)));
+  Check(std::string("RIFF\xff\xff\xff\xffWAVEfmt \x10\0\0\0", 20) + in.substr(0, 16) + "data" +
+        in.substr(std::min<size_t>(16, size)));
   return 0;
 }

@@ -43,14 +43,9 @@ int AnimSeq::Step() {
       case ANIM_STAY:
         if (frame > 0) --frame;
         break;
-      case ANIM_LOOP:
-        frame = 0;
-        break;
-      case ANIM_JUMP:
-        Start(s[frame].duration);
-        break;
-      default:
-        break;
+      case ANIM_LOOP: frame = 0; break;
+      case ANIM_JUMP: Start(s[frame].duration); break;
+      default: break;
     }
   }
   return GetCell();

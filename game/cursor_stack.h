@@ -54,8 +54,8 @@ class CursorStack {
   // is start + pitch x (entry - top), the other one `fixed`. A mirror level,
   // when given, marks its own entry the same way, or CURSOR_OFFSCREEN when that
   // entry is out of view.
-  void MoveList(WORD dir, int rowsFlag, int* top, int start, int pitch, int fixed, int visible, int count,
-                int pageFlag, CursorRec* mirror);
+  void MoveList(WORD dir, int rowsFlag, int* top, int start, int pitch, int fixed, int visible, int count, int pageFlag,
+                CursorRec* mirror);
 
   Vector<CursorRec> levels;  // never empty; the last is the current level
 };

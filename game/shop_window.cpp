@@ -114,8 +114,8 @@ int ShopWindow::StepMenu() {
 bool ShopWindow::ListKeys(Vector<ItemStack>& list, bool (*tradable)(const ItemStack&), int countStep) {
   const InputState& in = g_Input.at(0);
   m_nListRows = std::min(list.count(), SHOP_LIST_ROWS);
-  g_CursorStack.MoveList(in.wDir, 1, &m_nListTop, ShopWindowPos.y + 16, 16, ShopWindowPos.x, m_nListRows,
-                         list.count(), 1, nullptr);
+  g_CursorStack.MoveList(in.wDir, 1, &m_nListTop, ShopWindowPos.y + 16, 16, ShopWindowPos.x, m_nListRows, list.count(),
+                         1, nullptr);
   DSPlayCursorSE(&in.wDir, 3, SE_CURSOR);
   m_lpStack = StackAtCursor(list);
   if (in.wButton & kDecide) {
@@ -181,7 +181,9 @@ void ShopWindow::DrawCount(bool goods, const char* verb, int64_t total) {
 
 void ShopWindow::StepBuyList() {
   // A goods line without an item (an event may list one) sells nothing.
-  if (ListKeys(m_Goods, [](const ItemStack& s) { return s.m_nItem != 0; }, SHOP_BUYCOUNT)) return;
+  if (ListKeys(
+          m_Goods, [](const ItemStack& s) { return s.m_nItem != 0; }, SHOP_BUYCOUNT))
+    return;
   DrawTrade(true);
   DrawListCursor();
 }
@@ -215,8 +217,7 @@ void ShopWindow::StepBuyCount() {
 void ShopWindow::StepSellList() {
   if (ListKeys(
           g_GameProgress.m_Items,
-          [](const ItemStack& s) { return s.IsValid() && g_ItemTable.at(s.m_nItem).m_nPrice != 0; },
-          SHOP_SELLCOUNT))
+          [](const ItemStack& s) { return s.IsValid() && g_ItemTable.at(s.m_nItem).m_nPrice != 0; }, SHOP_SELLCOUNT))
     return;
   DrawTrade(false);
   DrawListCursor();

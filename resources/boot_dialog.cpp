@@ -13,9 +13,10 @@ WidgetPanel BootDialogTemplate() {
       WidgetFromDialogUnits(0, WidgetKind::Group, "描画モード", 15, 15, 190, 55),
       WidgetFromDialogUnits(IDC_BOOT_DIRECT3D, WidgetKind::Radio, "Direct3D", 20, 30, 42, 10),
       WidgetFromDialogUnits(IDC_BOOT_DIRECTDRAW, WidgetKind::Radio, "DirectDraw", 80, 30, 45, 10),
-      WidgetFromDialogUnits(0, WidgetKind::Text, "詳細な設定は環境設定ファイル「System.ini」で行って下さい。", 20, 50, 177,
-                            12),
-      WidgetFromDialogUnits(IDC_BOOT_NODIALOG, WidgetKind::Check, "次回からこのダイアログを表示しない", 50, 85, 120, 10),
+      WidgetFromDialogUnits(0, WidgetKind::Text, "詳細な設定は環境設定ファイル「System.ini」で行って下さい。", 20, 50,
+                            177, 12),
+      WidgetFromDialogUnits(IDC_BOOT_NODIALOG, WidgetKind::Check, "次回からこのダイアログを表示しない", 50, 85, 120,
+                            10),
   };
   return p;
 }

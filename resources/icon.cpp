@@ -5,6 +5,8 @@
 namespace {
 
 // A sheet of vellum above the tide, one letter a pixel.
+// The picture is drawn one row a line.
+// clang-format off
 const char* const kPicture[kIconSize] = {
     "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
     ".kssssssssssssssssssssssssssssk.",
@@ -39,6 +41,7 @@ const char* const kPicture[kIconSize] = {
     ".kddddddddddddddddddddddddddddk.",
     "..kkkkkkkkkkkkkkkkkkkkkkkkkkkk..",
 };
+// clang-format on
 
 uint32_t Colour(char c) {
   switch (c) {
@@ -63,6 +66,6 @@ std::array<uint32_t, kIconSize * kIconSize> Build() {
 }  // namespace
 
 const uint32_t* ProgramIconPixels() {
-  static const std::array<uint32_t, kIconSize * kIconSize> pixels = Build();
+  static const std::array<uint32_t, kIconSize* kIconSize> pixels = Build();
   return pixels.data();
 }

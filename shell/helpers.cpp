@@ -28,7 +28,8 @@ void CutAtCharBoundary(std::string& text, size_t maxBytes) {
   size_t i = 0, keep = 0;
   while (i < text.size()) {
     size_t len = 1;
-    if (IsSjisLead(static_cast<uint8_t>(text[i])) && i + 1 < text.size() && IsSjisTrail(static_cast<uint8_t>(text[i + 1])))
+    if (IsSjisLead(static_cast<uint8_t>(text[i])) && i + 1 < text.size() &&
+        IsSjisTrail(static_cast<uint8_t>(text[i + 1])))
       len = 2;
     if (i + len > maxBytes) break;
     i += len;

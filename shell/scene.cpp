@@ -90,14 +90,9 @@ void SceneManager::PresentFrame() {
     case BACKEND_DIRECT3D:
       if (!g_FrameServices.DDFlip(m_nFrameRate)) SendMessage(g_hWnd.load(), WM_GAME_RESTORE, 0, 0);
       break;
-    case BACKEND_DDRAW_WINDOW:
-      g_FrameServices.DDPresentWindow(m_nFrameRate <= 60);
-      break;
-    case BACKEND_DDRAW_FULL:
-      g_FrameServices.DDPresentFullScreen(!g_bPresentByCopy && m_nFrameRate <= 60);
-      break;
-    default:
-      break;
+    case BACKEND_DDRAW_WINDOW: g_FrameServices.DDPresentWindow(m_nFrameRate <= 60); break;
+    case BACKEND_DDRAW_FULL: g_FrameServices.DDPresentFullScreen(!g_bPresentByCopy && m_nFrameRate <= 60); break;
+    default: break;
   }
 }
 
@@ -124,11 +119,11 @@ struct LeaveRule {
 };
 constexpr int kUnchanged = -2;
 const LeaveRule kLeaveRules[SCENE_COUNT] = {
-    {true, kUnchanged, -1},   // title (its object is deleted next frame)
-    {false, -1, -1},          // camp menu
-    {true, kUnchanged, -1},   // world map (deleted next frame)
-    {false, -1, -1},          // stage: see below for the battle
-    {false, -1, 0},           // battle
+    {true, kUnchanged, -1},  // title (its object is deleted next frame)
+    {false, -1, -1},         // camp menu
+    {true, kUnchanged, -1},  // world map (deleted next frame)
+    {false, -1, -1},         // stage: see below for the battle
+    {false, -1, 0},          // battle
 };
 }  // namespace
 

@@ -12,7 +12,7 @@ struct SystemIni {
   int m_nBpp = 0;
   int m_nFrameRate = 60;
   int m_nVSync = 2;
-  int m_nTestMode = 1;    // 1 shows the frame rate
+  int m_nTestMode = 1;  // 1 shows the frame rate
 
   // Slot i in key order (0 Direct3D .. 7 TestMode).
   int& Slot(int i);

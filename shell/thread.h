@@ -95,10 +95,10 @@ class Thread {
 
   std::condition_variable m_Wake;
   bool m_bClosed = false;
-  bool m_bRunning = false;   // started, and the routine has not returned
+  bool m_bRunning = false;  // started, and the routine has not returned
   bool m_bHoldAsked = false;
-  bool m_bHeld = false;      // at a safe point, or waiting in WaitRequestOrEnd
-  DWORD m_dwHolder = 0;      // the main thread waiting for the hold or the end
+  bool m_bHeld = false;  // at a safe point, or waiting in WaitRequestOrEnd
+  DWORD m_dwHolder = 0;  // the main thread waiting for the hold or the end
 };
 
 extern Thread thGame;

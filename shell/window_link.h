@@ -7,7 +7,7 @@
 #include "platform/window/message.h"
 
 // The runtime's own messages to the main window, sent by the workers.
-constexpr UINT WM_GAME_BGM = WM_USER + 2;  // start music: wParam channel, lParam track
+constexpr UINT WM_GAME_BGM = WM_USER + 2;        // start music: wParam channel, lParam track
 constexpr UINT WM_GAME_RESTORE = WM_USER + 100;  // rebuild the lost Direct3D device
 
 // Set by the main thread once the window exists, cleared from WM_DESTROY on.

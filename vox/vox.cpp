@@ -50,8 +50,9 @@ size_t ReadMem(void* dst, size_t size, size_t count, void* src) {
 
 int SeekMem(void* src, ogg_int64_t offset, int whence) {
   auto* s = static_cast<Stream*>(src);
-  ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->pos)
-                                                                 : static_cast<ogg_int64_t>(s->bytes.size());
+  ogg_int64_t base = whence == SEEK_SET   ? 0
+                     : whence == SEEK_CUR ? static_cast<ogg_int64_t>(s->pos)
+                                          : static_cast<ogg_int64_t>(s->bytes.size());
   ogg_int64_t to = base + offset;
   if (to < 0 || to > static_cast<ogg_int64_t>(s->bytes.size())) return -1;
   s->pos = static_cast<size_t>(to);
@@ -311,7 +312,7 @@ void OpSeek(Vox* v, int milliseconds) {
 
 void OpNothing(Vox*) {}
 
-const VoxOps kOps = {OpLoad,  OpPlay,    OpStop,    OpUnload,  OpSetLoop, OpMix, OpInfo,
+const VoxOps kOps = {OpLoad,    OpPlay,    OpStop,    OpUnload,  OpSetLoop, OpMix, OpInfo,
                      OpNothing, OpNothing, OpDestroy, OpNothing, OpNothing, OpSeek};
 
 }  // namespace

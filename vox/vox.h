@@ -16,7 +16,7 @@ extern "C" {
 struct Vox;
 
 struct VoxInfo {
-  int sampleRate;    // of the first logical stream, 0 when nothing is loaded
+  int sampleRate;  // of the first logical stream, 0 when nothing is loaded
   int channels;
   int64_t frames;    // total length in frames (all links), -1 when unknown
   int64_t position;  // frames played from the start of the file

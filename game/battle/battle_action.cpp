@@ -13,7 +13,8 @@
 #include "shell/helpers.h"
 
 namespace {
-const char* const kStatName[STAT_COUNT] = {"HP", "SP", "こうげき", "まもり", "まりょく", "ていこう", "わざ", "はんのう", "はやさ"};
+const char* const kStatName[STAT_COUNT] = {"HP",       "SP",   "こうげき", "まもり", "まりょく",
+                                           "ていこう", "わざ", "はんのう", "はやさ"};
 
 // lo when v is below it, else hi when v is above that; never undefined for a
 // unit whose maximum is below the floor.
@@ -90,7 +91,8 @@ void BattleScene::PredictPhysical(BattleChara& actor, const SkillData& skill, Ba
   p.hit = actor.CalcHit(base, target->Now(STAT_REACTION));
   p.critical = actor.CalcCritical(skill.m_nCritical, target->Now(STAT_REACTION));
   p.element = skill.m_nElement != 0 ? skill.m_nElement : actor.WeaponElement();
-  const int raw = CalcDamage(actor.Now(STAT_ATTACK), target->Now(STAT_DEFENCE), skill.m_nPower, skill.m_nValue[STAT_HP]);
+  const int raw =
+      CalcDamage(actor.Now(STAT_ATTACK), target->Now(STAT_DEFENCE), skill.m_nPower, skill.m_nValue[STAT_HP]);
   p.amount = Defend(target->m_nGuard, target->m_nClass, raw, p.element);
 }
 

@@ -61,8 +61,8 @@ bool BattleScene::AIPickAction(BattleChara& actor, BattleChara&, int quick) {
       m_nActionKind = a.m_nKind;
       m_nSkill = a.m_nSkill;
       m_nItem = 0;
-      BattleLogF("ai %s pick %lld of %lld -> kind %d skill %d", quick ? "quick" : "normal", static_cast<long long>(slot),
-                 static_cast<long long>(total), a.m_nKind, a.m_nSkill);
+      BattleLogF("ai %s pick %lld of %lld -> kind %d skill %d", quick ? "quick" : "normal",
+                 static_cast<long long>(slot), static_cast<long long>(total), a.m_nKind, a.m_nSkill);
       return true;
     }
   }

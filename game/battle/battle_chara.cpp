@@ -89,7 +89,8 @@ int ClampStat999(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, 0, 
 void BattleChara::ApplyLandModifier(int newLand, const LandData* oldLand) {
   for (int i = STAT_ATTACK; i < STAT_COUNT; ++i) {
     ParamBlock& p = m_Param[i];
-    if (oldLand && oldLand->m_nValue[i] != 0) p.m_nNow = ClampStat999(int64_t{p.m_nNow} - LandModifier(*oldLand, i, p.m_nBase));
+    if (oldLand && oldLand->m_nValue[i] != 0)
+      p.m_nNow = ClampStat999(int64_t{p.m_nNow} - LandModifier(*oldLand, i, p.m_nBase));
   }
   const LandData& land = g_LandTable.at(newLand);
   for (int i = STAT_ATTACK; i < STAT_COUNT; ++i) {
@@ -98,7 +99,9 @@ void BattleChara::ApplyLandModifier(int newLand, const LandData* oldLand) {
   }
 }
 
-int BattleChara::SpeedRatio(int opponentSpeed) const { return ::SpeedRatio(Now(STAT_SPEED), opponentSpeed, m_bInitiator); }
+int BattleChara::SpeedRatio(int opponentSpeed) const {
+  return ::SpeedRatio(Now(STAT_SPEED), opponentSpeed, m_bInitiator);
+}
 
 int BattleChara::GetWeaponHit() const {
   if (m_lpSource) return m_lpSource->GetWeaponHit();
@@ -115,6 +118,4 @@ int BattleChara::WeaponElement() const {
 
 int BattleChara::CalcHit(int base, int reaction) const { return HitPercent(Now(STAT_SKILL), reaction, base); }
 
-int BattleChara::CalcCritical(int base, int reaction) const {
-  return CriticalPercent(Now(STAT_SKILL), reaction, base);
-}
+int BattleChara::CalcCritical(int base, int reaction) const { return CriticalPercent(Now(STAT_SKILL), reaction, base); }

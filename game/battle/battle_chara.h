@@ -90,9 +90,9 @@ enum POPUPKIND { POPUP_MISS = 0, POPUP_DAMAGE = 1, POPUP_HEAL = 3 };
 struct DamagePopup {
   int active = 0;
   int value = 0;
-  int digits[3] = {};  // units, tens, hundreds
-  int count = 0;       // significant digits, 1..3
-  int tick = 0;        // frames shown
+  int digits[3] = {};   // units, tens, hundreds
+  int count = 0;        // significant digits, 1..3
+  int tick = 0;         // frames shown
   int offsets[3] = {};  // vertical offset of each digit, <= 0
   int kind = POPUP_MISS;
 
@@ -160,13 +160,13 @@ class BattleChara {
   std::string m_strName;
   int m_bEnemy = 0;  // side: 0 friend, 1 enemy
   int m_bLeader = 0;
-  int m_nClass = 0;  // 0: no unit
+  int m_nClass = 0;                // 0: no unit
   ParamBlock m_Param[STAT_COUNT];  // HP and SP: base is the maximum
   ItemStack m_Equip[2];
   Vector<LearnedSkill> m_Skills;
   Vector<EnemyAction> m_Actions;
-  int m_nTurn = 0;   // actions begun from the gauge in this battle
-  int m_nGauge = 0;  // acts at 1000
+  int m_nTurn = 0;                   // actions begun from the gauge in this battle
+  int m_nGauge = 0;                  // acts at 1000
   Vector<TimelineEntry> m_Timeline;  // the past and the next planned actions
   TimelineTail m_Tail;               // the later planned actions
   int m_bInitiator = 0;

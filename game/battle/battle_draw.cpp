@@ -26,8 +26,17 @@
 #include "shell/system_ini.h"
 #include "shell/window_link.h"
 
-WindowPos BattleWindowPos[12] = {{0, 360},   {64, 192},  {480, 192}, {160, 224},         {216, 104}, {216, 104},
-                                 {70, 40},   {WINDOWPOS_CENTRE, 300}, {184, 224}, {256, 80}, {WINDOWPOS_CENTRE, 80},
+WindowPos BattleWindowPos[12] = {{0, 360},
+                                 {64, 192},
+                                 {480, 192},
+                                 {160, 224},
+                                 {216, 104},
+                                 {216, 104},
+                                 {70, 40},
+                                 {WINDOWPOS_CENTRE, 300},
+                                 {184, 224},
+                                 {256, 80},
+                                 {WINDOWPOS_CENTRE, 80},
                                  {144, 104}};
 BufferGrope g_BattleActionSE;
 
@@ -141,8 +150,8 @@ void BattleChara::DrawStatusPanel(SD* dst, int x, int y) const {
                "%3d  (%3d)\nわざ   %3d  (%3d)\nはんのう %3d  (%3d)\nはやさ  %3d  (%3d)\n",
                Now(STAT_HP), Max(STAT_HP), Now(STAT_SP), Max(STAT_SP), Now(STAT_ATTACK), mapValue[STAT_ATTACK],
                Now(STAT_DEFENCE), mapValue[STAT_DEFENCE], Now(STAT_MAGIC), mapValue[STAT_MAGIC], Now(STAT_RESIST),
-               mapValue[STAT_RESIST], Now(STAT_SKILL), mapValue[STAT_SKILL], Now(STAT_REACTION), mapValue[STAT_REACTION],
-               Now(STAT_SPEED), mapValue[STAT_SPEED]);
+               mapValue[STAT_RESIST], Now(STAT_SKILL), mapValue[STAT_SKILL], Now(STAT_REACTION),
+               mapValue[STAT_REACTION], Now(STAT_SPEED), mapValue[STAT_SPEED]);
 }
 
 void BattleChara::DrawSkillWindow(SD* dst, int x, int y, int first, int rows, int quick) const {
@@ -171,7 +180,8 @@ void ComposePopup(const DamagePopup& p) {
   if (p.kind == POPUP_MISS) {
     DDBltFast(work, 0, 0, 48, 32, &g_SD[19], 0, 0, 0);
   } else {
-    for (int i = 0; i < 3; ++i) DDBltFast(work, 16 * i, 0, 16, 32, &g_SD[19], 16 * p.digits[i], Clamped(32 * int64_t{p.kind}), 0);
+    for (int i = 0; i < 3; ++i)
+      DDBltFast(work, 16 * i, 0, 16, 32, &g_SD[19], 16 * p.digits[i], Clamped(32 * int64_t{p.kind}), 0);
   }
   IndexWorkSurface(48, 32);
 }
@@ -248,7 +258,8 @@ void BattleScene::DrawCommandMenu() {
   SD* bb = &g_BackBuffer;
   const WindowPos& at = BattleWindowPos[3];
   DDDrawWindow(bb, at.x, at.y, 80, 16 * m_nCmdCount, &g_SD[2], 1, 189);
-  for (int row = 0; row < m_nCmdCount; ++row) g_Font[0].Draw(bb, at.x + 16, at.y + 16 * row, BattleCommandName[m_nCmd[row]]);
+  for (int row = 0; row < m_nCmdCount; ++row)
+    g_Font[0].Draw(bb, at.x + 16, at.y + 16 * row, BattleCommandName[m_nCmd[row]]);
 }
 
 void BattleScene::DrawHandCursor() {
@@ -430,8 +441,8 @@ int BattleScene::StepEffect() {
     ApplyBands(128, 48);
     counters.effectCycle = 0;
   }
-  DDBlt(&g_BackBuffer, m_nEffectX, m_nEffectY, m_nEffectW, m_nEffectH, &g_SD[m_nEffectSD], 64 * std::max(0, cell), 0, 64,
-        48, 1);
+  DDBlt(&g_BackBuffer, m_nEffectX, m_nEffectY, m_nEffectW, m_nEffectH, &g_SD[m_nEffectSD], 64 * std::max(0, cell), 0,
+        64, 48, 1);
   return 0;
 }
 
@@ -452,9 +463,7 @@ int BattleScene::StepPopups() {
   return ended;
 }
 
-void BattleScene::ResetWorkingPalette() {
-  std::memcpy(g_PaletteWork, g_Palette, sizeof g_PaletteWork);
-}
+void BattleScene::ResetWorkingPalette() { std::memcpy(g_PaletteWork, g_Palette, sizeof g_PaletteWork); }
 
 void BattleScene::ShowBandEntries() { ShowPaletteEntries(kBandFirst, kBandLast); }
 

@@ -90,7 +90,8 @@ int BattleChara::TimelineTick(int k) const {
 }
 
 int BattleChara::PlannedCount() const {
-  const auto planned = std::count_if(m_Timeline.begin(), m_Timeline.end(), [](const TimelineEntry& e) { return !e.done; });
+  const auto planned =
+      std::count_if(m_Timeline.begin(), m_Timeline.end(), [](const TimelineEntry& e) { return !e.done; });
   return static_cast<int>(planned + m_Tail.Remaining());
 }
 

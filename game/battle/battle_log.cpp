@@ -23,6 +23,6 @@ void BattleLogF(const char* fmt, ...) {
 void BattleScene::LogUnits(const char* what) {
   if (!g_BattleLog) return;
   BattleLogF("%s F hp %d/%d sp %d/%d death %d | E hp %d/%d sp %d/%d death %d", what, m_Friend.Now(STAT_HP),
-             m_Friend.Max(STAT_HP), m_Friend.Now(STAT_SP), m_Friend.Max(STAT_SP), m_Friend.m_nDeath, m_Enemy.Now(STAT_HP),
-             m_Enemy.Max(STAT_HP), m_Enemy.Now(STAT_SP), m_Enemy.Max(STAT_SP), m_Enemy.m_nDeath);
+             m_Friend.Max(STAT_HP), m_Friend.Now(STAT_SP), m_Friend.Max(STAT_SP), m_Friend.m_nDeath,
+             m_Enemy.Now(STAT_HP), m_Enemy.Max(STAT_HP), m_Enemy.Now(STAT_SP), m_Enemy.Max(STAT_SP), m_Enemy.m_nDeath);
 }

@@ -78,7 +78,8 @@ void BattleScene::BattleResult() {
   std::string head, body;
   FormatString(head, "%sのLVが%dあがった！\n", unit->m_strName.c_str(), levels);
   FormatString(body,
-               "%sHP   + %d  SP   + %d\nこうげき + %d  まもり  + %d\nまりょく + %d  ていこう + %d\nわざ   + %d  はんのう + %d\nはやさ  + %d\n",
+               "%sHP   + %d  SP   + %d\nこうげき + %d  まもり  + %d\nまりょく + %d  ていこう + %d\nわざ   + %d  "
+               "はんのう + %d\nはやさ  + %d\n",
                head.c_str(), gains[0], gains[1], gains[2], gains[3], gains[4], gains[5], gains[6], gains[7], gains[8]);
   if (unit->CountSkills() > before.CountSkills()) {
     FormatString(text, "%sあらたにスキルをおぼえた！", body.c_str());

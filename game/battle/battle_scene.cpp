@@ -55,10 +55,10 @@ SceneBase* CreateBattleScene() { return new BattleScene(); }
 
 BattleScene::BattleScene()
     : SceneBase(3, kStates),
-      m_PredictFn{&BattleScene::PredictPhysical, &BattleScene::PredictMagical,  &BattleScene::PredictMagicHeal,
+      m_PredictFn{&BattleScene::PredictPhysical,  &BattleScene::PredictMagical,  &BattleScene::PredictMagicHeal,
                   &BattleScene::PredictFixedHeal, &BattleScene::PredictNoAmount, &BattleScene::PredictFixedHeal,
                   &BattleScene::PredictNoAmount},
-      m_ApplyFn{&BattleScene::ApplyDamage,    &BattleScene::ApplyDamage, &BattleScene::ApplyHeal,
+      m_ApplyFn{&BattleScene::ApplyDamage,    &BattleScene::ApplyDamage,    &BattleScene::ApplyHeal,
                 &BattleScene::ApplyGuard,     &BattleScene::ApplyTimeShift, &BattleScene::ApplyHeal,
                 &BattleScene::ApplyLandChange} {
   m_Friend.Reset();

@@ -262,6 +262,6 @@ class BattleScene : public SceneBase {
   PredictFn m_PredictFn[SKILLEFFECT_COUNT];
   ApplyFn m_ApplyFn[SKILLEFFECT_COUNT];
   BattleHandover* m_lpStage = nullptr;
-  int m_nCounter = 0;        // frames of the gauge, message and effect states
-  int m_bSoundPlayed = 0;    // the action sound of the effect state
+  int m_nCounter = 0;      // frames of the gauge, message and effect states
+  int m_bSoundPlayed = 0;  // the action sound of the effect state
 };

@@ -19,7 +19,7 @@
 #include "shell/window_link.h"
 
 const char* const g_szCampCmdName[13] = {
-    "ステータス", "そうび", "リーダー", "おみせ",   "やとう",   "ふっかつ",      "ほうしゅつ",
+    "ステータス", "そうび", "リーダー",   "おみせ",   "やとう",       "ふっかつ",       "ほうしゅつ",
     "もちもの",   "セーブ", "しゅつげき", "なんいど", "しゅうりょう", "そうびをはずす",
 };
 
@@ -29,11 +29,21 @@ const WindowPos CampWindowPos[10] = {
 };
 
 const SceneBase::Handler CampScene::kStates[CAMPSTATE_COUNT] = {
-    &SceneBase::StateFadeIn,       State(&CampScene::StateMenu),   State(&CampScene::StateStatus),
-    State(&CampScene::StateEquip), State(&CampScene::StateLeader), State(&CampScene::StateShop),
-    State(&CampScene::StateHire),  State(&CampScene::StateRevive), State(&CampScene::StateRelease),
-    State(&CampScene::StateItems), State(&CampScene::StateSave),   State(&CampScene::StateSortie),
-    State(&CampScene::StateDifficulty), State(&CampScene::StateQuit), &SceneBase::StateLeave,
+    &SceneBase::StateFadeIn,
+    State(&CampScene::StateMenu),
+    State(&CampScene::StateStatus),
+    State(&CampScene::StateEquip),
+    State(&CampScene::StateLeader),
+    State(&CampScene::StateShop),
+    State(&CampScene::StateHire),
+    State(&CampScene::StateRevive),
+    State(&CampScene::StateRelease),
+    State(&CampScene::StateItems),
+    State(&CampScene::StateSave),
+    State(&CampScene::StateSortie),
+    State(&CampScene::StateDifficulty),
+    State(&CampScene::StateQuit),
+    &SceneBase::StateLeave,
 };
 
 int CampScene::s_nDifficultyBefore = 0;
@@ -84,7 +94,8 @@ void CampScene::Enter() {
 void CampScene::DrawCommands() {
   const WindowPos& win = CampWindowPos[0];
   DDDrawWindow(&g_BackBuffer, win.x, win.y, 112, 16 * m_nCmdCount, &g_SD[2], 1, 189);
-  for (int i = 0; i < m_nCmdCount; ++i) g_Font[0].Draw(&g_BackBuffer, win.x + 16, win.y + 16 * i, g_szCampCmdName[m_nCmd[i]]);
+  for (int i = 0; i < m_nCmdCount; ++i)
+    g_Font[0].Draw(&g_BackBuffer, win.x + 16, win.y + 16 * i, g_szCampCmdName[m_nCmd[i]]);
 }
 
 void CampScene::DrawBase() {
@@ -159,7 +170,8 @@ bool CampScene::CancelledTo(int step) {
 
 void CampScene::DrawGridPick(const CursorRec* firstPick) {
   DrawBase();
-  if (FriendData* unit = GetPartyGridUnit(Cur())) unit->DrawInfo(&g_BackBuffer, CampWindowPos[3].x, CampWindowPos[3].y, 1);
+  if (FriendData* unit = GetPartyGridUnit(Cur()))
+    unit->DrawInfo(&g_BackBuffer, CampWindowPos[3].x, CampWindowPos[3].y, 1);
   DrawChoiceMark(g_CursorStack.levels.at(0));
   if (firstPick) DDBltFast(&g_BackBuffer, firstPick->x, firstPick->y, 32, 32, &g_SD[6], 32, 32, 1);
   DDBltFast(&g_BackBuffer, Cur().x, Cur().y, 32, 32, &g_SD[6], 0, 32, 1);
@@ -460,10 +472,14 @@ namespace {
 // the maximum.
 int NextDifficulty(int value, WORD dir, int max) {
   int delta = 0;
-  if (dir & DIR_UP) delta = 1;
-  else if (dir & DIR_DOWN) delta = -1;
-  else if (dir & DIR_LEFT) delta = -10;
-  else if (dir & DIR_RIGHT) delta = 10;
+  if (dir & DIR_UP)
+    delta = 1;
+  else if (dir & DIR_DOWN)
+    delta = -1;
+  else if (dir & DIR_LEFT)
+    delta = -10;
+  else if (dir & DIR_RIGHT)
+    delta = 10;
   if (delta == 0) return value;
   if (delta > 0 && value == max) return 0;
   if (delta < 0 && value == 0) return max;
@@ -508,8 +524,10 @@ void CampScene::StateQuit() {
   if (Decided()) {
     PlaySE(SE_DECIDE);
     // The screen stays until the close takes the program down.
-    if (Cur().row == 0) PostCloseToMainWindow();
-    else BackToMenu();
+    if (Cur().row == 0)
+      PostCloseToMainWindow();
+    else
+      BackToMenu();
     return;
   }
   if (Cancelled()) {
@@ -518,6 +536,7 @@ void CampScene::StateQuit() {
     return;
   }
   DDFillRect(&g_BackBuffer, 0, 0, 640, 480, 16);
-  g_Font[0].DrawInWindow(&g_BackBuffer, WINDOWPOS_CENTRE, WINDOWPOS_CENTRE, 0, 0, "ゲームしゅうりょう\nやっぱりやめる", 16);
+  g_Font[0].DrawInWindow(&g_BackBuffer, WINDOWPOS_CENTRE, WINDOWPOS_CENTRE, 0, 0, "ゲームしゅうりょう\nやっぱりやめる",
+                         16);
   DrawListCursor(Cur());
 }

@@ -217,8 +217,8 @@ void CampScene::UnitListSkills(const UnitListScreen& screen) {
 
 namespace {
 const CampScene::UnitListScreen* HireScreen() {
-  static const CampScene::UnitListScreen screen = {HireList, HirePrice, &GameProgress::Hire,
-                                                   "やといたいなかまをえらんでください", "スキルをみる\nやとう\nもどる"};
+  static const CampScene::UnitListScreen screen = {
+      HireList, HirePrice, &GameProgress::Hire, "やといたいなかまをえらんでください", "スキルをみる\nやとう\nもどる"};
   return &screen;
 }
 const CampScene::UnitListScreen* ReviveScreen() {

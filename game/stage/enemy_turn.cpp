@@ -97,9 +97,7 @@ void StageScene::StateEnemyAI() {
       }
       m_nStep = STEP_AI_TARGET;
       break;
-    case STEP_AI_TARGET:
-      m_nStep = STEP_AI_COMMIT;
-      break;
+    case STEP_AI_TARGET: m_nStep = STEP_AI_COMMIT; break;
     default:
       if (AICommit(enemy, m_lpTarget)) {
         SetState(STAGE_BEFOREBATTLE);
@@ -134,8 +132,8 @@ void StageScene::StateClear() {
   if (m_nStep == STEP_ENTRY) {
     PlaySE(SE_CLEAR);
     m_nBannerOffset = kBannerStartOffset;
-    const int reward = m_bReplay ? PercentOf(g_StageData.m_nReward, g_StageData.m_nReplayRewardPercent)
-                                 : g_StageData.m_nReward;
+    const int reward =
+        m_bReplay ? PercentOf(g_StageData.m_nReward, g_StageData.m_nReplayRewardPercent) : g_StageData.m_nReward;
     m_nRewardShown = reward;
     const int64_t money = int64_t{g_GameProgress.m_nMoney} + reward;
     g_GameProgress.m_nMoney = static_cast<int>(money < 0 ? 0 : money > kMoneyLimit ? kMoneyLimit : money);

@@ -11,8 +11,8 @@
 #include "data/value_op.h"
 #include "game/stage/map_ranges.h"
 #include "game/stage/stage_scene.h"
-#include "media/draw/font.h"
 #include "media/draw/device.h"
+#include "media/draw/font.h"
 #include "media/sound/ds.h"
 #include "shell/scene.h"
 #include "shell/thread.h"
@@ -154,12 +154,11 @@ const WindowPos MessageWindowPos = {80, 366, 480, 64};
 using CmdHandler = int (StageScene::*)();
 // Indexed by EVENTCMD.
 const CmdHandler EventCmdHandler[EVENTCMD_COUNT] = {
-    &StageScene::CmdNone,       &StageScene::CmdMessage,     &StageScene::CmdWait,
-    &StageScene::CmdMapCursor,  &StageScene::CmdEnemyGroup,  &StageScene::CmdEventVar,
-    &StageScene::CmdVar,        &StageScene::CmdMapChip,     &StageScene::CmdEventGraphic,
-    &StageScene::CmdBgm,        &StageScene::CmdStatus,      &StageScene::CmdMoney,
-    &StageScene::CmdItem,       &StageScene::CmdShop,        &StageScene::CmdHireShop,
-    &StageScene::CmdParty,      &StageScene::CmdStageClear,  &StageScene::CmdGameOver,
+    &StageScene::CmdNone,         &StageScene::CmdMessage,  &StageScene::CmdWait,     &StageScene::CmdMapCursor,
+    &StageScene::CmdEnemyGroup,   &StageScene::CmdEventVar, &StageScene::CmdVar,      &StageScene::CmdMapChip,
+    &StageScene::CmdEventGraphic, &StageScene::CmdBgm,      &StageScene::CmdStatus,   &StageScene::CmdMoney,
+    &StageScene::CmdItem,         &StageScene::CmdShop,     &StageScene::CmdHireShop, &StageScene::CmdParty,
+    &StageScene::CmdStageClear,   &StageScene::CmdGameOver,
 };
 
 bool IsGroupIndex(int group) { return group >= 0 && group < g_StageData.m_Groups.count(); }
@@ -202,9 +201,7 @@ int StageScene::CmdWait() {
 int StageScene::CmdMapCursor() {
   const EventAct& act = *m_lpAct;
   switch (P(act, 0)) {
-    case EVENTTARGET_EVENT:
-      SetCursorCell(g_CursorStack, m_lpEvent->m_nX, m_lpEvent->m_nY);
-      break;
+    case EVENTTARGET_EVENT: SetCursorCell(g_CursorStack, m_lpEvent->m_nX, m_lpEvent->m_nY); break;
     case EVENTTARGET_LEADER:
       if (IsActiveOnMap(m_lpLeader)) SetCursorCell(g_CursorStack, m_lpLeader->m_nX, m_lpLeader->m_nY);
       break;
@@ -214,9 +211,7 @@ int StageScene::CmdMapCursor() {
         SetCursorCell(g_CursorStack, g.m_nX, g.m_nY);
       }
       break;
-    case EVENTTARGET_POINT:
-      SetCursorCell(g_CursorStack, P(act, 2), P(act, 3));
-      break;
+    case EVENTTARGET_POINT: SetCursorCell(g_CursorStack, P(act, 2), P(act, 3)); break;
   }
   return 1;
 }

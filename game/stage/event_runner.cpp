@@ -90,9 +90,7 @@ void StageScene::ServeEventRequest(const ThreadMsg& msg) {
       Bgm.SetFile(BGM_STAGE, msg.m_strText.c_str());
       SendMessage(g_hWnd.load(), WM_GAME_BGM, 0, BGM_STAGE);
       break;
-    case THREADMSG_SE:
-      PlaySE(msg.m_nParam1);
-      break;
+    case THREADMSG_SE: PlaySE(msg.m_nParam1); break;
   }
 }
 
@@ -153,7 +151,7 @@ int StageScene::CheckPageCond(const EventPage* page, const Event* event) const {
       !CompareValue(event->m_nVar, page->m_nEventVarValue, static_cast<COMPARE>(page->m_nEventVarCompare)))
     return 0;
   if (page->m_nVarIndex != 0 && !CompareValue(g_GameProgress.m_Var.at(page->m_nVarIndex), page->m_nVarValue,
-                                               static_cast<COMPARE>(page->m_nVarCompare)))
+                                              static_cast<COMPARE>(page->m_nVarCompare)))
     return 0;
   if (page->m_bNotOnReplay && m_bReplay) return 0;
   return 1;
@@ -181,23 +179,18 @@ int StageScene::CollectPlaceUnits(Vector<CharaData*>* list, CharaData* unit, Eve
       if (friends && !list) return 1;
       return CollectListPlace(list, m_Enemies, event, place, group) || friends;
     }
-    case EVENTCHARKIND_FRIEND:
-      return CollectListPlace(list, m_PlacedUnits, event, place, group);
-    case EVENTCHARKIND_ENEMY:
-      return CollectListPlace(list, m_Enemies, event, place, group);
-    case EVENTCHARKIND_ACTING:
-      return CheckUnitPlace(list, unit, event, place, group);
-    case EVENTCHARKIND_LEADER:
-      return CheckUnitPlace(list, m_lpLeader, event, place, group);
-    case EVENTCHARKIND_HOLDER:
-      return CheckUnitPlace(list, event->m_lpHolder.get(), event, place, group);
+    case EVENTCHARKIND_FRIEND: return CollectListPlace(list, m_PlacedUnits, event, place, group);
+    case EVENTCHARKIND_ENEMY: return CollectListPlace(list, m_Enemies, event, place, group);
+    case EVENTCHARKIND_ACTING: return CheckUnitPlace(list, unit, event, place, group);
+    case EVENTCHARKIND_LEADER: return CheckUnitPlace(list, m_lpLeader, event, place, group);
+    case EVENTCHARKIND_HOLDER: return CheckUnitPlace(list, event->m_lpHolder.get(), event, place, group);
   }
   return 0;
 }
 
 template <class Unit>
-int StageScene::CollectListPlace(Vector<CharaData*>* list, const Vector<Unit*>& units, const Event* event,
-                                 int place, int group) const {
+int StageScene::CollectListPlace(Vector<CharaData*>* list, const Vector<Unit*>& units, const Event* event, int place,
+                                 int group) const {
   int found = 0;
   for (Unit* u : units) {
     if (!MatchesPlace(u, event, place, group)) continue;
@@ -218,12 +211,9 @@ int StageScene::CheckUnitPlace(Vector<CharaData*>* list, CharaData* unit, const 
 int StageScene::MatchesPlace(const CharaData* unit, const Event* event, int place, int group) const {
   if (!IsActiveOnMap(unit)) return 0;
   switch (place) {
-    case EVENTPLACECOND_MAP:
-      return 1;
-    case EVENTPLACECOND_EVENTCELL:
-      return IsOnEventCell(unit, event);
-    case EVENTPLACECOND_GROUP:
-      return IsInCells(unit, group);
+    case EVENTPLACECOND_MAP: return 1;
+    case EVENTPLACECOND_EVENTCELL: return IsOnEventCell(unit, event);
+    case EVENTPLACECOND_GROUP: return IsInCells(unit, group);
   }
   return 0;
 }

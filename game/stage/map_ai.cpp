@@ -137,9 +137,7 @@ int StageScene::AITargetFriend(EnemyData* enemy, const MapAIAction& entry, Chara
       case MAPAITARGET_MAGIC_FRIEND:
         best.Offer(c, ExpectedDamageScore(Now(enemy, STAT_MAGIC), Now(c, STAT_RESIST), Now(c, STAT_HP)));
         break;
-      case MAPAITARGET_WEAKEST_FRIEND:
-        best.Offer(c, -Now(c, STAT_HP));
-        break;
+      case MAPAITARGET_WEAKEST_FRIEND: best.Offer(c, -Now(c, STAT_HP)); break;
       case MAPAITARGET_LEADER:
         if (c->m_bLeader) best.unit = c;  // the last leader of the list
         break;

@@ -227,9 +227,7 @@ void FindNearestWalkable(const SearchMap& map, const Vector<int>& walk, Vector<i
 }
 }  // namespace
 
-bool IsCellOnMap(int x, int y) {
-  return x >= 0 && x < g_StageData.m_nWidth && y >= 0 && y < g_StageData.m_nHeight;
-}
+bool IsCellOnMap(int x, int y) { return x >= 0 && x < g_StageData.m_nWidth && y >= 0 && y < g_StageData.m_nHeight; }
 
 void FillMoveRange(Vector<int>& moveGrid, const MapUnits& units, const CharaData& unit, int x, int y) {
   const SearchMap map;
@@ -261,7 +259,7 @@ void FillAttackRange(Vector<int>& attackGrid, int x, int y, int keepCentre) {
 }
 
 void FillReachRange(Vector<int>& reachGrid, const Vector<int>& moveGrid, const MapUnits& units, const CharaData& unit,
-                     int x, int y) {
+                    int x, int y) {
   const SearchMap map;
   if (!map.OnMap(x, y)) return;
   Fit(reachGrid);
@@ -336,8 +334,7 @@ int MapPathCost(const PathGrids& grids, const CharaData& unit, int ux, int uy, i
 void ChooseMoveCell(const Vector<int>& moveGrid, const Vector<int>& distGrid, const MapUnits& units, CharaData& unit,
                     int ux, int uy, int dx, int dy) {
   const SearchMap map;
-  if (!map.OnMap(ux, uy) || moveGrid.size() != g_StageData.m_Tiles.size() || distGrid.size() != moveGrid.size())
-    return;
+  if (!map.OnMap(ux, uy) || moveGrid.size() != g_StageData.m_Tiles.size() || distGrid.size() != moveGrid.size()) return;
   // A destination left from an earlier choice is never walked to.
   unit.m_nTargetX = ux;
   unit.m_nTargetY = uy;

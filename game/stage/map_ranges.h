@@ -47,7 +47,7 @@ void FillAttackRange(Vector<int>& attackGrid, int x, int y, int keepCentre);
 // moveGrid (the unit's own range from (x, y)) reached in at most the class's
 // movement steps, free or holding the unit itself. Nothing off the map.
 void FillReachRange(Vector<int>& reachGrid, const Vector<int>& moveGrid, const MapUnits& units, const CharaData& unit,
-                     int x, int y);
+                    int x, int y);
 
 // The path cost from (dx, dy) to every cell counting the cells entered (0 at
 // (dx, dy)), 1000000 where no path is, with the enemy behaviour's entering

@@ -125,9 +125,7 @@ void StageScene::StateCursor() {
         DrawUnits();
         DrawSkillList(m_lpActor);
         break;
-      case SKILLVIEW_CLOSED:
-        m_nStep = STEP_CURSOR_BROWSE;
-        break;
+      case SKILLVIEW_CLOSED: m_nStep = STEP_CURSOR_BROWSE; break;
     }
     return;
   }

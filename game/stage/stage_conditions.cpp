@@ -38,8 +38,7 @@ void StageScene::FillConditionRows() {
 MapPoint StageScene::ConditionCell(const StageTarget& line) const {
   const MapPoint centre{m_nViewX + VIEW_CURSOR_COL, m_nViewY + VIEW_CURSOR_ROW};
   switch (line.m_nKind) {
-    case STAGETARGET_LEADER:
-      return IsActiveOnMap(m_lpLeader) ? MapPoint{m_lpLeader->m_nX, m_lpLeader->m_nY} : centre;
+    case STAGETARGET_LEADER: return IsActiveOnMap(m_lpLeader) ? MapPoint{m_lpLeader->m_nX, m_lpLeader->m_nY} : centre;
     case STAGETARGET_ENEMY: {
       // The unit index is bounded by the placements, which may outnumber the
       // roster: an index past it is an enemy that is not on the map.
@@ -51,10 +50,8 @@ MapPoint StageScene::ConditionCell(const StageTarget& line) const {
       const PosGroup* group = GroupAt(line.m_nGroup);
       return group ? MapPoint{group->m_nX, group->m_nY} : centre;
     }
-    case STAGETARGET_POINT:
-      return MapPoint{line.m_nX, line.m_nY};
-    default:
-      return MapPoint{0, 0};  // a line that only names a destination
+    case STAGETARGET_POINT: return MapPoint{line.m_nX, line.m_nY};
+    default: return MapPoint{0, 0};  // a line that only names a destination
   }
 }
 

@@ -17,8 +17,18 @@ WindowPos StageWindowPos[SWIN_COUNT];
 
 void InitStageWindowPos() {
   static const int kPlaces[SWIN_COUNT][2] = {
-      {32, 192}, {208, 192}, {16, 460},  {208, 224},           {264, 192}, {72, 72},
-      {16, 16},  {216, 216}, {216, 216}, {216, 48},            {WINDOWPOS_CENTRE, 440}, {16, 16},
+      {32, 192},
+      {208, 192},
+      {16, 460},
+      {208, 224},
+      {264, 192},
+      {72, 72},
+      {16, 16},
+      {216, 216},
+      {216, 216},
+      {216, 48},
+      {WINDOWPOS_CENTRE, 440},
+      {16, 16},
   };
   for (int i = 0; i < SWIN_COUNT; ++i) StageWindowPos[i] = WindowPos{kPlaces[i][0], kPlaces[i][1], 0, 0};
 }

@@ -1,8 +1,8 @@
 // The view, cursor, unit and cell helpers every stage state uses.
 #include <algorithm>
 
-#include "game/stage/stage_scene.h"
 #include "game/scene_sound.h"
+#include "game/stage/stage_scene.h"
 
 namespace {
 constexpr int kCursorPixelX = VIEW_CURSOR_COL * CELL_PIXELS;  // 288

@@ -31,36 +31,36 @@ constexpr H S(F f) {
 }
 
 const H kStageStates[STAGESTATE_COUNT] = {
-    &SceneBase::StateFadeIn,               // 0
-    S(&StageScene::StatePlaceMenu),        // 1
-    S(&StageScene::StatePlace),            // 2
-    S(&StageScene::StateSwap),             // 3
-    S(&StageScene::StateRemove),           // 4
-    S(&StageScene::StateViewMap),          // 5
-    S(&StageScene::StateViewCond),         // 6
-    S(&StageScene::StateStart),            // 7
-    S(&StageScene::StateTurnBack),         // 8
-    S(&StageScene::StateCursor),           // 9
-    S(&StageScene::StateMove),             // 10
-    S(&StageScene::StateSpecialCmd),       // 11
-    S(&StageScene::StateAttackTarget),     // 12
-    S(&StageScene::StateActionEnd),        // 13
-    S(&StageScene::StateSkill),            // 14
-    S(&StageScene::StateItem),             // 15
-    S(&StageScene::StateSysMenu),          // 16
-    S(&StageScene::StateSearch),           // 17
-    S(&StageScene::StateViewCond),         // 18
-    S(&StageScene::StateItemList),         // 19
-    S(&StageScene::StateTurnEnd),          // 20
-    S(&StageScene::StateBeforeBattle),     // 21
-    S(&StageScene::StateEnemyTurn),        // 22
-    S(&StageScene::StateEnemyAI),          // 23
-    S(&StageScene::StateUnused),           // 24
-    S(&StageScene::StateUnused),           // 25
-    S(&StageScene::StateUnused),           // 26
-    S(&StageScene::StateClear),            // 27
-    S(&StageScene::StateGameOver),         // 28
-    &SceneBase::StateLeave,                // 29
+    &SceneBase::StateFadeIn,            // 0
+    S(&StageScene::StatePlaceMenu),     // 1
+    S(&StageScene::StatePlace),         // 2
+    S(&StageScene::StateSwap),          // 3
+    S(&StageScene::StateRemove),        // 4
+    S(&StageScene::StateViewMap),       // 5
+    S(&StageScene::StateViewCond),      // 6
+    S(&StageScene::StateStart),         // 7
+    S(&StageScene::StateTurnBack),      // 8
+    S(&StageScene::StateCursor),        // 9
+    S(&StageScene::StateMove),          // 10
+    S(&StageScene::StateSpecialCmd),    // 11
+    S(&StageScene::StateAttackTarget),  // 12
+    S(&StageScene::StateActionEnd),     // 13
+    S(&StageScene::StateSkill),         // 14
+    S(&StageScene::StateItem),          // 15
+    S(&StageScene::StateSysMenu),       // 16
+    S(&StageScene::StateSearch),        // 17
+    S(&StageScene::StateViewCond),      // 18
+    S(&StageScene::StateItemList),      // 19
+    S(&StageScene::StateTurnEnd),       // 20
+    S(&StageScene::StateBeforeBattle),  // 21
+    S(&StageScene::StateEnemyTurn),     // 22
+    S(&StageScene::StateEnemyAI),       // 23
+    S(&StageScene::StateUnused),        // 24
+    S(&StageScene::StateUnused),        // 25
+    S(&StageScene::StateUnused),        // 26
+    S(&StageScene::StateClear),         // 27
+    S(&StageScene::StateGameOver),      // 28
+    &SceneBase::StateLeave,             // 29
 };
 
 // Stage input: buttons 1, 2 and 4 report once per press; 3 (fast cursor) is held.

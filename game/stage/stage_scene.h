@@ -25,17 +25,17 @@ struct SD;
 
 // Values of m_nState. 24 to 26 are never entered.
 enum STAGESTATE {
-  STAGE_RESUME = 0,        // fade-in: entry from the world map, or back from a battle
+  STAGE_RESUME = 0,  // fade-in: entry from the world map, or back from a battle
   STAGE_PLACEMENU = 1,
   STAGE_PLACE = 2,
   STAGE_SWAP = 3,
   STAGE_REMOVE = 4,
   STAGE_VIEWMAP = 5,
-  STAGE_VIEWCOND = 6,      // conditions window from the placement menu
+  STAGE_VIEWCOND = 6,  // conditions window from the placement menu
   STAGE_START = 7,
   STAGE_TURNBACK = 8,
   STAGE_CURSOR = 9,
-  STAGE_MOVE = 10,         // move, then the unit command menu
+  STAGE_MOVE = 10,  // move, then the unit command menu
   STAGE_SPECIALCMD = 11,
   STAGE_ATTACK = 12,
   STAGE_ACTIONEND = 13,
@@ -43,7 +43,7 @@ enum STAGESTATE {
   STAGE_ITEM = 15,
   STAGE_SYSMENU = 16,
   STAGE_SEARCH = 17,
-  STAGE_VIEWCOND2 = 18,    // conditions window from the system menu
+  STAGE_VIEWCOND2 = 18,  // conditions window from the system menu
   STAGE_ITEMLIST = 19,
   STAGE_TURNEND = 20,
   STAGE_BEFOREBATTLE = 21,
@@ -111,8 +111,15 @@ enum STAGESTEP {
 enum STAGERESULT { STAGERESULT_RUNNING = 0, STAGERESULT_CLEAR = 1, STAGERESULT_GAMEOVER = 2 };
 
 // The menu codes; deciding on one enters state code + 2, + 11 or + 17.
-enum PLACECMD { PLACECMD_PLACE, PLACECMD_SWAP, PLACECMD_REMOVE, PLACECMD_VIEWMAP, PLACECMD_VIEWCOND, PLACECMD_START,
-                PLACECMD_TURNBACK };
+enum PLACECMD {
+  PLACECMD_PLACE,
+  PLACECMD_SWAP,
+  PLACECMD_REMOVE,
+  PLACECMD_VIEWMAP,
+  PLACECMD_VIEWCOND,
+  PLACECMD_START,
+  PLACECMD_TURNBACK
+};
 enum UNITCMD { UNITCMD_SPECIAL, UNITCMD_ATTACK, UNITCMD_WAIT, UNITCMD_SKILL, UNITCMD_ITEM };
 enum SYSCMD { SYSCMD_SEARCH, SYSCMD_VIEWCOND, SYSCMD_ITEMS, SYSCMD_TURNEND };
 constexpr int PLACECMD_STATE_BASE = 2;
@@ -422,7 +429,7 @@ class StageScene : public SceneBase, public BattleHandover {
   void StateUnused() {}
 
   // ===== members, in the order of the object's description =====
-  int m_nCmdStep = 0;  // step of the event command being run
+  int m_nCmdStep = 0;                 // step of the event command being run
   int m_nRetState = STAGE_PLACEMENU;  // where the conditions window returns
   int m_nRetStep = STEP_MENU;
 
@@ -451,8 +458,8 @@ class StageScene : public SceneBase, public BattleHandover {
   Vector<int> m_WalkGrid;
   Vector<int> m_SearchGrid;  // budget marks of the free-cell search
   // Every int grid, for sizing them together at entry.
-  Vector<int>* const m_IntGrids[7] = {&m_MoveGrid, &m_ReachGrid, &m_AttackGrid, &m_DistGrid,
-                                      &m_VisitGrid, &m_WalkGrid, &m_SearchGrid};
+  Vector<int>* const m_IntGrids[7] = {&m_MoveGrid,  &m_ReachGrid, &m_AttackGrid, &m_DistGrid,
+                                      &m_VisitGrid, &m_WalkGrid,  &m_SearchGrid};
 
   int m_nAIAction = 0;  // 0 none, 1 attack, 2 skill
   int m_nSkillSlot = 0;

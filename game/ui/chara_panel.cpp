@@ -48,14 +48,13 @@ void CharaData::DrawInfo(SD* dst, int x, int y, int showBase) const {
   Font::Printf(font, dst, x + 200, y,
                "HP   %3d / %3d\nSP   %3d / %3d\nこうげき %3d\nまもり  %3d\nまりょく %3d\nていこう %3d\nわざ   %3d\n"
                "はんのう %3d\nはやさ  %3d\n",
-               p[0].m_nNow, p[0].m_nBase, p[1].m_nNow, p[1].m_nBase, p[2].m_nNow, p[3].m_nNow, p[4].m_nNow,
-               p[5].m_nNow, p[6].m_nNow, p[7].m_nNow, p[8].m_nNow);
+               p[0].m_nNow, p[0].m_nBase, p[1].m_nNow, p[1].m_nBase, p[2].m_nNow, p[3].m_nNow, p[4].m_nNow, p[5].m_nNow,
+               p[6].m_nNow, p[7].m_nNow, p[8].m_nNow);
   if (showBase)
     Font::Printf(font, dst, x + 360, y + 32, "(%3d)\n(%3d)\n(%3d)\n(%3d)\n(%3d)\n(%3d)\n(%3d)\n", p[2].m_nBase,
                  p[3].m_nBase, p[4].m_nBase, p[5].m_nBase, p[6].m_nBase, p[7].m_nBase, p[8].m_nBase);
   if (!m_strText.empty())
-    Font::PrintfInWindow(font, dst, x - 2, y + 168, 610, 16 * (1 + CountLineFeeds(m_strText)), "%s",
-                         m_strText.c_str());
+    Font::PrintfInWindow(font, dst, x - 2, y + 168, 610, 16 * (1 + CountLineFeeds(m_strText)), "%s", m_strText.c_str());
   static const int kEmptyIconX[2] = {64, 80};
   for (int slot = 0; slot < 2; ++slot) {
     int rowY = y + 128 + 16 * slot;

@@ -10,8 +10,10 @@
 void LandData::DrawInfo(SD* dst, int x, int y, int withMove) const {
   std::string text;
   if (withMove) {
-    if (m_bImpassable) FormatString(text, "%s   いどうふかのう\n", m_strName.c_str());
-    else FormatString(text, "%s   いどうりょく-%d\n", m_strName.c_str(), m_nMoveCost);
+    if (m_bImpassable)
+      FormatString(text, "%s   いどうふかのう\n", m_strName.c_str());
+    else
+      FormatString(text, "%s   いどうりょく-%d\n", m_strName.c_str(), m_nMoveCost);
   }
   text += m_strText;
   if (!text.empty()) g_Font[0].DrawInWindow(dst, x, y, 0, 0, text.c_str(), 0);
@@ -22,8 +24,10 @@ void ItemData::DrawLine(SD* dst, int x, int y, int priceMode) const {
   int icon = g_SystemData.m_ItemCategory.at(m_nIcon).m_nIcon;
   DDBltFast(dst, x, y, 16, 16, &g_SD[5], icon * 16, 0, 1);
   Font::Printf(&g_Font[0], dst, x + 16, y, "%s", m_strName.c_str());
-  if (priceMode == 1) Font::Printf(&g_Font[0], dst, x + 160, y, "%6dS", m_nPrice);
-  else if (priceMode == 2) Font::Printf(&g_Font[0], dst, x + 160, y, "%6dS", GetSellPrice());
+  if (priceMode == 1)
+    Font::Printf(&g_Font[0], dst, x + 160, y, "%6dS", m_nPrice);
+  else if (priceMode == 2)
+    Font::Printf(&g_Font[0], dst, x + 160, y, "%6dS", GetSellPrice());
 }
 
 void ItemData::DrawBoxedLine(SD* dst, int x, int y) const {
@@ -46,8 +50,8 @@ void ItemStack::Draw(SD* dst, int x, int y, int withCount, int priceMode) const 
 
 void ItemStack::DrawDescription(SD* dst, int x, int y) const { g_ItemTable.at(m_nItem).DrawDescription(dst, x, y); }
 
-void DrawItemList(SD* dst, int x, int y, const Vector<ItemStack>& list, int first, int rows, int withCount, int priceMode,
-                  const char* title, const char* emptyText) {
+void DrawItemList(SD* dst, int x, int y, const Vector<ItemStack>& list, int first, int rows, int withCount,
+                  int priceMode, const char* title, const char* emptyText) {
   static const int kWidth[2][2] = {{160, 208}, {288, 336}};  // [price shown][count shown]
   int w = kWidth[priceMode != 0][withCount != 0];
   g_Font[0].DrawWindow(dst, x, y, w, (rows + 1) * 16);
@@ -59,7 +63,9 @@ void DrawItemList(SD* dst, int x, int y, const Vector<ItemStack>& list, int firs
     if (index >= static_cast<int>(list.size())) break;
     const ItemStack& stack = list[index];
     int rowY = y + 16 + 16 * i;
-    if (stack.m_nItem != 0) stack.Draw(dst, x + 16, rowY, withCount, priceMode);
-    else if (emptyText) Font::Printf(&g_Font[0], dst, x, rowY, " %s", emptyText);
+    if (stack.m_nItem != 0)
+      stack.Draw(dst, x + 16, rowY, withCount, priceMode);
+    else if (emptyText)
+      Font::Printf(&g_Font[0], dst, x, rowY, " %s", emptyText);
   }
 }

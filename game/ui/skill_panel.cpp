@@ -25,4 +25,6 @@ void SkillData::DrawDescription(SD* dst, int x, int y) const {
   Font::Printf(&g_Font[0], dst, x, y, "%s", m_strText.c_str());
 }
 
-void LearnedSkill::DrawDescription(SD* dst, int x, int y) const { g_SkillTable.at(m_nSkill).DrawDescription(dst, x, y); }
+void LearnedSkill::DrawDescription(SD* dst, int x, int y) const {
+  g_SkillTable.at(m_nSkill).DrawDescription(dst, x, y);
+}

@@ -37,9 +37,7 @@ constexpr int kSurfaceMap = 22;
 // Walker pictures on the accessory sheet by facing (down, up, left, right).
 const int kWalkerSource[4][2] = {{0, 128}, {64, 128}, {64, 160}, {0, 160}};
 
-bool InsideMap(int x, int y) {
-  return x >= 0 && y >= 0 && x < g_WorldMapData.m_nWidth && y < g_WorldMapData.m_nHeight;
-}
+bool InsideMap(int x, int y) { return x >= 0 && y >= 0 && x < g_WorldMapData.m_nWidth && y < g_WorldMapData.m_nHeight; }
 
 const WorldChipKind& ChipKindAt(int x, int y) {
   return g_WorldMapData.m_ChipKinds.at(g_WorldMapData.m_Tiles.at(WorldMapIndex(x, y)));

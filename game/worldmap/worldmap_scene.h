@@ -66,7 +66,7 @@ class WorldMapScene final : public SceneBase {
   int m_nViewY = 0;
   WorldMapNode* m_lpNode = nullptr;
   WorldMapEntry* m_lpEntry = nullptr;
-  int m_nFacing = 0;  // 0 down, 1 up, 2 left, 3 right
+  int m_nFacing = 0;        // 0 down, 1 up, 2 left, 3 right
   CursorRec m_SavedCursor;  // the walker's level before its last step
   int m_bStageLoaded = 0;
   // The confirmation opened on arrival (not by decide).

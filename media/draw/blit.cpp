@@ -76,7 +76,8 @@ DWORD PalToPixel(DWORD pal) {
   switch (g_DDConfig.nBpp) {
     case 8: return pal;
     case 16:
-      return (static_cast<DWORD>(e.peBlue) & L.nMaxB) << L.nShiftB | (static_cast<DWORD>(e.peGreen) & L.nMaxG) << L.nShiftG |
+      return (static_cast<DWORD>(e.peBlue) & L.nMaxB) << L.nShiftB |
+             (static_cast<DWORD>(e.peGreen) & L.nMaxG) << L.nShiftG |
              (static_cast<DWORD>(e.peRed) & L.nMaxR) << L.nShiftR;
     default: return static_cast<DWORD>(e.peRed) << 16 | static_cast<DWORD>(e.peGreen) << 8 | e.peBlue;
   }
@@ -460,23 +461,25 @@ void DDEndSpriteBatch() {
     }
     std::vector<D3DQuad> quads;
     quads.reserve(b.records.size());
-    DrawRuns(b.records, SameRun, [](const SpriteBatchRec& r) { return r.lpDst; }, [&](size_t first, size_t end) {
-      const SpriteBatchRec& head = b.records[first];
-      if (head.dwFlags == 0 && head.lpSrc->lpDT && head.lpSrc->lpDT->bTransmit) {
-        for (size_t k = first; k < end; ++k) {
-          const SpriteBatchRec& r = b.records[k];
-          ClearRect(r.dx, r.dy, r.dw, r.dh, PreClearColor(head.lpDst));
-        }
-      }
-      SetBlitStages(head.dwColorOp, head.dwAlphaOp);
-      lpDevice->SetTexture(0, TextureOf(head.lpSrc));
-      quads.clear();
-      for (size_t k = first; k < end; ++k) {
-        const SpriteBatchRec& r = b.records[k];
-        quads.push_back(QuadOf(r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, r.dwVertexColor));
-      }
-      if (TextureOf(head.lpSrc)) lpDevice->DrawQuads(quads.data(), static_cast<int>(quads.size()));
-    });
+    DrawRuns(
+        b.records, SameRun, [](const SpriteBatchRec& r) { return r.lpDst; },
+        [&](size_t first, size_t end) {
+          const SpriteBatchRec& head = b.records[first];
+          if (head.dwFlags == 0 && head.lpSrc->lpDT && head.lpSrc->lpDT->bTransmit) {
+            for (size_t k = first; k < end; ++k) {
+              const SpriteBatchRec& r = b.records[k];
+              ClearRect(r.dx, r.dy, r.dw, r.dh, PreClearColor(head.lpDst));
+            }
+          }
+          SetBlitStages(head.dwColorOp, head.dwAlphaOp);
+          lpDevice->SetTexture(0, TextureOf(head.lpSrc));
+          quads.clear();
+          for (size_t k = first; k < end; ++k) {
+            const SpriteBatchRec& r = b.records[k];
+            quads.push_back(QuadOf(r.dx, r.dy, r.dw, r.dh, r.sx, r.sy, r.sw, r.sh, r.dwVertexColor));
+          }
+          if (TextureOf(head.lpSrc)) lpDevice->DrawQuads(quads.data(), static_cast<int>(quads.size()));
+        });
   }
   b.records.clear();
   b.priorities.clear();

@@ -114,7 +114,8 @@ bool DDSetRenderTarget(int, SD* lpSD) {
 }
 
 void DDBackToRestTarget() {
-  if (lpDTCon && lpDTCon->lpRestTarget && DDHasSurface(lpDTCon->lpRestTarget)) DDSetRenderTarget(0, lpDTCon->lpRestTarget);
+  if (lpDTCon && lpDTCon->lpRestTarget && DDHasSurface(lpDTCon->lpRestTarget))
+    DDSetRenderTarget(0, lpDTCon->lpRestTarget);
 }
 
 bool DDLock(SD* lpSD, DDSurfaceDesc* desc, BYTE** bits, int nBpp) {
@@ -182,7 +183,8 @@ void SDLockGuard::Unlock() {
         ECLogF("D3D_OK != m_lpSD->lpDT->lpSystemSurface->UnlockRect();");
       }
       if (lpDevice && lpDevice->UpdateSurface(dt->lpSystemSurface, dt->lpSurface) != D3D_OK) {
-        DebugBoxF("FAILED( lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, NULL, m_lpSD->lpDT->lpSurface, NULL)");
+        DebugBoxF(
+            "FAILED( lpDevice->UpdateSurface(m_lpSD->lpDT->lpSystemSurface, NULL, m_lpSD->lpDT->lpSurface, NULL)");
       }
     } else if (dt->lpSurface && dt->lpSurface->UnlockRect() != D3D_OK) {
       ECLogF("D3D_OK != m_lpSD->lpDT->lpSurface->UnlockRect();");

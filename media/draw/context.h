@@ -29,15 +29,15 @@ enum DTMEMORYTYPE {
 
 // The 3-D record of an SD.
 struct DT {
-  int nSerial = 0;  // from the context's texture counter; 0 = the back buffer
+  int nSerial = 0;                        // from the context's texture counter; 0 = the back buffer
   D3DSurface* lpSurface = nullptr;        // level 0 of the texture, or the device back buffer
   D3DSurface* lpSystemSurface = nullptr;  // system-memory copy of a render target, for pixel access
   D3DVertexBuffer* lpVB = nullptr;        // the surface's quad
   D3DTexture* lpReserved = nullptr;       // a second resource slot that nothing fills
   D3DTexture* lpTexture = nullptr;
-  D3DSurfaceDesc Desc;                    // level 0: real size and format
+  D3DSurfaceDesc Desc;                               // level 0: real size and format
   DTMEMORYTYPE nMemoryType = DTMEMORYTYPE_VIDEO_RT;  // the type actually used
-  int bTransmit = 0;     // drawn with the transparent colour keyed out
+  int bTransmit = 0;                                 // drawn with the transparent colour keyed out
   int bRenderTarget = 0;
   BYTE* lpIndexImage = nullptr;  // palette-index image (nHeight rows of the lock pitch) or null
 };
@@ -103,32 +103,32 @@ struct DTCon {
   D3DPresentParams PresentParams;                    // as used for the device; reused by every Reset
   UINT nAdapter = 0;
   D3DDevType DeviceType = D3DDevType::Hal;
-  PixelFormat fmtCreated = PixelFormat::Unknown;     // back-buffer format after creation (display report)
+  PixelFormat fmtCreated = PixelFormat::Unknown;  // back-buffer format after creation (display report)
   D3DCaps Caps;
   int bPow2 = 0, bSquareOnly = 0, bDynamicTextures = 0;
   int bVirBack = 0;
   SD* lpRestTarget = nullptr;  // set again as render target by every call that changes it
   int bVirCopy = 0;
-  RGBTRIPLE rgbTransmit;       // transparent colour
-  RGBTRIPLE rgbFileKey16;      // texture key at 16 bits (colour-table entry 0 of the palette file)
-  DWORD dwTransmit_32 = 0;     // a transparent pixel at 32 bits
-  DWORD dwKeyColor = 0;        // transparent colour as opaque ARGB; clear colour of new render targets
-  WORD wTransmit_16 = 0;       // a transparent pixel at 16 bits
-  WORD wKeyColor_16 = 0;       // transparent colour as a 16-bit pixel with the alpha bit set
+  RGBTRIPLE rgbTransmit;    // transparent colour
+  RGBTRIPLE rgbFileKey16;   // texture key at 16 bits (colour-table entry 0 of the palette file)
+  DWORD dwTransmit_32 = 0;  // a transparent pixel at 32 bits
+  DWORD dwKeyColor = 0;     // transparent colour as opaque ARGB; clear colour of new render targets
+  WORD wTransmit_16 = 0;    // a transparent pixel at 16 bits
+  WORD wKeyColor_16 = 0;    // transparent colour as a 16-bit pixel with the alpha bit set
   int bInScene = 0;
-  DWORD dwVertexColor = 0;     // blit vertex colour (opaque white)
-  DWORD dwColorOp = 0;         // stage-0 colour operation of blits (MODULATE)
-  DWORD dwAlphaOp = 0;         // stage-0 alpha operation of blits (SELECTARG1; DISABLE during the virtual copy)
-  int nTextureSerial = 0;      // next DT serial; starts at 1
-  int nFontSerial = 0;         // next font serial; starts at 0
-  std::string strFailText;     // box text when a texture cannot be created
+  DWORD dwVertexColor = 0;  // blit vertex colour (opaque white)
+  DWORD dwColorOp = 0;      // stage-0 colour operation of blits (MODULATE)
+  DWORD dwAlphaOp = 0;      // stage-0 alpha operation of blits (SELECTARG1; DISABLE during the virtual copy)
+  int nTextureSerial = 0;   // next DT serial; starts at 1
+  int nFontSerial = 0;      // next font serial; starts at 0
+  std::string strFailText;  // box text when a texture cannot be created
 };
 extern DTCon* lpDTCon;
 
 // The 2-D record: one while the 2-D back end is open (DDInfo), else none.
 struct DDINFO {
-  BYTE cbKeyBlue = 0, cbKeyGreen = 0, cbKeyRed = 0, cbReserved1 = 0;      // transparent colour at 32 bits
-  BYTE cbKey8Blue = 0, cbKey8Green = 0, cbKey8Red = 0, cbReserved2 = 0;   // its 8-bit colour, at every depth
+  BYTE cbKeyBlue = 0, cbKeyGreen = 0, cbKeyRed = 0, cbReserved1 = 0;     // transparent colour at 32 bits
+  BYTE cbKey8Blue = 0, cbKey8Green = 0, cbKey8Red = 0, cbReserved2 = 0;  // its 8-bit colour, at every depth
   int nFontSerial = 0;
 };
 extern DDINFO* DDInfo;
@@ -195,9 +195,9 @@ class SDLockGuard {
   bool Lock(SD* lpSD);
   void Unlock();
 
-  SD* m_lpSD = nullptr;    // null when nothing is locked
-  BYTE* m_pBits = nullptr; // first pixel
-  int m_nPitch = 0;        // row length in pixels
+  SD* m_lpSD = nullptr;     // null when nothing is locked
+  BYTE* m_pBits = nullptr;  // first pixel
+  int m_nPitch = 0;         // row length in pixels
   int m_nBpp = 32;
   int m_nBytesPerPixel = 4;
 };

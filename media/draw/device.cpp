@@ -11,7 +11,6 @@
 #include "platform/window/msgbox.h"
 #include "shell/log.h"
 
-
 namespace {
 
 ChannelLayout LayoutOf(PixelFormat f) {
@@ -61,7 +60,8 @@ bool SetUpDirect3D() {
   lpDTCon->DeviceType = D3DDevType::Hal;
   if (g_lpD3D->GetDeviceCaps(0, D3DDevType::Hal, &lpDTCon->Caps) != D3D_OK) ECLogF("GetDeviceCaps Err");
   const D3DCaps& caps = lpDTCon->Caps;
-  pp.SwapEffect = (caps.Caps3 & D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD) ? D3DSwapEffect::Discard : D3DSwapEffect::Copy;
+  pp.SwapEffect =
+      (caps.Caps3 & D3DCAPS3_ALPHA_FULLSCREEN_FLIP_OR_DISCARD) ? D3DSwapEffect::Discard : D3DSwapEffect::Copy;
   lpDTCon->bPow2 = (caps.TextureCaps & D3DPTEXTURECAPS_POW2) != 0;
   lpDTCon->bSquareOnly = (caps.TextureCaps & D3DPTEXTURECAPS_SQUAREONLY) != 0;
   lpDTCon->bDynamicTextures = (caps.Caps2 & D3DCAPS2_DYNAMICTEXTURES) != 0;
@@ -231,7 +231,8 @@ int SetUpWindow() {
     ReportLogECF("Primary CreateSurface Err");
     return 4;
   }
-  if (!DDCreateSurface(&g_BackBuffer, g_DDConfig.nWidth, g_DDConfig.nHeight, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0)) return 4;
+  if (!DDCreateSurface(&g_BackBuffer, g_DDConfig.nWidth, g_DDConfig.nHeight, 0, 0, DTMEMORYTYPE_VIDEO_RT, 0, 0))
+    return 4;
   if (!DDCreateSurface(&g_DDWorkSD, g_DDConfig.nWidth, g_DDConfig.nHeight, 0, 1, DTMEMORYTYPE_VIDEO_RT, 0, 0)) return 4;
   if (int r = PaletteSetUp(true, g_nDesktopBpp == 8)) return r;
   if (g_lpDD->CreateClipper(0, &g_lpDDClipper) != DD_OK) {
@@ -304,9 +305,10 @@ bool DDInitErrName(int code) {
   static const struct {
     int code;
     const char* name;
-  } kNames[] = {{1, "CREATEEX_ERR"},      {2, "SETCOOPLEVEL_ERR"},  {3, "SETDISPLAYMODE_ERR"}, {4, "CREATESURFACE_ERR"},
-                {5, "GETATTACHEDSURFACE_ERR"}, {6, "CREATEPALETTE_ERR"}, {7, "SETPALETTE_ERR"}, {10, "CLIPPER_ERR"},
-                {11, "SETHWND_ERR"},      {12, "SETCLIPPER_ERR"}};
+  } kNames[] = {{1, "CREATEEX_ERR"},      {2, "SETCOOPLEVEL_ERR"},       {3, "SETDISPLAYMODE_ERR"},
+                {4, "CREATESURFACE_ERR"}, {5, "GETATTACHEDSURFACE_ERR"}, {6, "CREATEPALETTE_ERR"},
+                {7, "SETPALETTE_ERR"},    {10, "CLIPPER_ERR"},           {11, "SETHWND_ERR"},
+                {12, "SETCLIPPER_ERR"}};
   for (const auto& n : kNames) {
     if (n.code == code) {
       ECLogF("%s", n.name);

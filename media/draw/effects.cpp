@@ -25,8 +25,7 @@ uint16_t Pack3D16(const PALETTEENTRY& e) {
 
 }  // namespace
 
-bool DDChangeColor(SD* lpSD, int x, int y, int w, int h, const PALETTEENTRY* from, const PALETTEENTRY* to,
-                   int count) {
+bool DDChangeColor(SD* lpSD, int x, int y, int w, int h, const PALETTEENTRY* from, const PALETTEENTRY* to, int count) {
   if (!DDHasSurface(lpSD) || !from || !to) return false;
   const int depth = g_DDConfig.nBpp;
   if (depth != 16 && depth != 32) return true;
@@ -94,7 +93,8 @@ void DDShiftPaletteIndex(SD* lpSD) {
   }
   SD* sd = lock.m_lpSD;
   const bool d3d = lpDTCon != nullptr;
-  BYTE* index = d3d ? (sd->lpDT ? sd->lpDT->lpIndexImage : nullptr) : (sd->lpDDRec ? sd->lpDDRec->lpIndexImage : nullptr);
+  BYTE* index =
+      d3d ? (sd->lpDT ? sd->lpDT->lpIndexImage : nullptr) : (sd->lpDDRec ? sd->lpDDRec->lpIndexImage : nullptr);
   const int bpp = lock.m_nBpp;
   if (bpp != 8 && !index) return;  // nothing recorded to shift by
   const int pitch = lock.m_nPitch;
@@ -134,7 +134,8 @@ bool DDRenderIndexImage(SD* lpSD, int x, int y, int w, int h, const PALETTEENTRY
   if (!lock.Lock(lpSD)) return false;
   SD* sd = lock.m_lpSD;
   const bool d3d = lpDTCon != nullptr;
-  const BYTE* index = d3d ? (sd->lpDT ? sd->lpDT->lpIndexImage : nullptr) : (sd->lpDDRec ? sd->lpDDRec->lpIndexImage : nullptr);
+  const BYTE* index =
+      d3d ? (sd->lpDT ? sd->lpDT->lpIndexImage : nullptr) : (sd->lpDDRec ? sd->lpDDRec->lpIndexImage : nullptr);
   if (!index) return true;
   const int pitch = lock.m_nPitch;
   const int x0 = std::max(x, 0), y0 = std::max(y, 0);

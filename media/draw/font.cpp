@@ -326,14 +326,15 @@ void Font::DrawTextLines(Target& target, int tx, int ty, SD* final, int fx, int 
         DrawChar(target, tx + cell.cx, ty + cell.cy, cell.code, 2);
         break;
       case FontCellKind::Single:
-        if (cached) m_lpFastFont_Half->DrawCell(final, fx + cell.cx, fy + cell.cy, static_cast<unsigned char>(cell.code[0]), 1);
-        else DrawChar(target, tx + cell.cx, ty + cell.cy, cell.code, 1);
+        if (cached)
+          m_lpFastFont_Half->DrawCell(final, fx + cell.cx, fy + cell.cy, static_cast<unsigned char>(cell.code[0]), 1);
+        else
+          DrawChar(target, tx + cell.cx, ty + cell.cy, cell.code, 1);
         break;
       case FontCellKind::FullSpace:
       case FontCellKind::Space:
       case FontCellKind::Icon:
-      case FontCellKind::Newline:
-        break;
+      case FontCellKind::Newline: break;
     }
   }
   DDEndSpriteBatch();
@@ -352,7 +353,8 @@ void Font::DrawIcons(SD* dst, int x, int y, const char* text) {
   FontCell cell;
   while (walk.Next(&cell))
     if (cell.kind == FontCellKind::Icon)
-      DDBltFast(dst, x + cell.cx, y + cell.cy, m_nPitchX, m_nPitchY, m_lpIconSD, (cell.code[0] - 'a') * m_nPitchX, 0, 1);
+      DDBltFast(dst, x + cell.cx, y + cell.cy, m_nPitchX, m_nPitchY, m_lpIconSD, (cell.code[0] - 'a') * m_nPitchX, 0,
+                1);
   DDEndSpriteBatch();
 }
 
@@ -398,8 +400,10 @@ void Font::DrawD3D(SD* dst, int x, int y, const char* text) {
 
 void Font::Draw(SD* dst, int x, int y, const char* szText) {
   if (!dst || !szText || !Face()) return;
-  if (Direct3DMode()) DrawD3D(dst, x, y, szText);
-  else DrawDD(dst, x, y, szText);
+  if (Direct3DMode())
+    DrawD3D(dst, x, y, szText);
+  else
+    DrawDD(dst, x, y, szText);
 }
 
 void Font::Printf(Font* font, SD* dst, int x, int y, const char* fmt, ...) {
@@ -489,8 +493,10 @@ void Font::RestoreCaches() {
   for (FastFont* sheet : {m_lpFastFont_Half, m_lpFastFont_FullAdd}) {
     if (!sheet || !DDHasSurface(&sheet->m_Sheet)) continue;
     if (SurfaceIsLost(&sheet->m_Sheet)) SurfaceRestore(&sheet->m_Sheet);
-    if (sheet == m_lpFastFont_Half) RenderHalfCache();
-    else RenderFullCache(false);
+    if (sheet == m_lpFastFont_Half)
+      RenderHalfCache();
+    else
+      RenderFullCache(false);
   }
 }
 

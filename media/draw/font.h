@@ -110,8 +110,8 @@ class Font {
   void RestoreCaches();
 
   int m_nSerial = 0;
-  TextFace* m_hFont = nullptr;        // DirectDraw
-  TextFace* m_lpD3DXFont = nullptr;   // Direct3D
+  TextFace* m_hFont = nullptr;       // DirectDraw
+  TextFace* m_lpD3DXFont = nullptr;  // Direct3D
   int nWidth = 0, nHeight = 0;
   int m_nPitchX = 0, m_nPitchY = 0;
   int m_nColorIndex = 0;

@@ -34,9 +34,12 @@ bool FontWalker::Next(FontCell* cell) {
     cy_ += pitchY_;
     return true;
   }
-  if (c == ' ') cell->kind = FontCellKind::Space;
-  else if (icons_ && c >= 'a' && c <= 'z') cell->kind = FontCellKind::Icon;
-  else cell->kind = FontCellKind::Single;
+  if (c == ' ')
+    cell->kind = FontCellKind::Space;
+  else if (icons_ && c >= 'a' && c <= 'z')
+    cell->kind = FontCellKind::Icon;
+  else
+    cell->kind = FontCellKind::Single;
   cx_ += pitchX_;
   return true;
 }

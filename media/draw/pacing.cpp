@@ -105,8 +105,8 @@ bool DDWaitFrame(unsigned nFps, int bShowFPS, SD* lpFontSheet) {
       t.aveFps = sf / 16;
       t.ringPos = 0;
     }
-    DDPrintf(&g_BackBuffer, 0, 16, 8, 16, lpFontSheet, "FPS-Ave %u(%u)\ndwTime_OneSec %u\nnFrameCt_OneSec %u",
-             t.aveFps, t.aveTime, t.waitBase, t.waitFrame);
+    DDPrintf(&g_BackBuffer, 0, 16, 8, 16, lpFontSheet, "FPS-Ave %u(%u)\ndwTime_OneSec %u\nnFrameCt_OneSec %u", t.aveFps,
+             t.aveTime, t.waitBase, t.waitFrame);
   }
   return true;
 }

@@ -49,7 +49,8 @@ bool DrawFadeStep(double angle, bool starting, PALETTEENTRY* work, int first, in
     // The snapshot is the whole back buffer as it stands, copied surface to
     // surface.
     if (DDHasSurface(&g_DDWorkSD) && DDHasSurface(&g_BackBuffer)) {
-      g_DDWorkSD.lpDDRec->lpSurface->BltFast(0, 0, g_BackBuffer.lpDDRec->lpSurface, nullptr, DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT);
+      g_DDWorkSD.lpDDRec->lpSurface->BltFast(0, 0, g_BackBuffer.lpDDRec->lpSurface, nullptr,
+                                             DDBLTFAST_NOCOLORKEY | DDBLTFAST_WAIT);
     }
   }
   const int factor = static_cast<int>(256 * Sine(angle));
@@ -93,7 +94,8 @@ bool DDSetPalette_UnPal(PALETTEENTRY* pal, SD* lpPicture) {
         e.peFlags = static_cast<BYTE>(p >> 24);
       } else {
         const uint32_t p = reinterpret_cast<const uint16_t*>(row)[x];
-        const uint32_t pr = (p >> L.nShiftR) & L.nMaxR, pg = (p >> L.nShiftG) & L.nMaxG, pb = (p >> L.nShiftB) & L.nMaxB;
+        const uint32_t pr = (p >> L.nShiftR) & L.nMaxR, pg = (p >> L.nShiftG) & L.nMaxG,
+                       pb = (p >> L.nShiftB) & L.nMaxB;
         if (d3d) {
           if (!((p >> L.nShiftA) & 1)) continue;
           e.peRed = static_cast<BYTE>(ExpandChannel(pr, L.nMaxR));
@@ -149,13 +151,19 @@ void DDFade_UnPal(SD* lpDst, int factor, BYTE r, BYTE g, BYTE b, SD* lpSnapshot)
   const int w = std::min({lpDst->nWidth, lpSnapshot->nWidth, ld.m_nPitch, ls.m_nPitch});
   const int h = std::min(lpDst->nHeight, lpSnapshot->nHeight);
   if (ld.m_nBpp == 32) {
-    RectTowardColor32(reinterpret_cast<uint32_t*>(ld.m_pBits), ld.m_nPitch, reinterpret_cast<const uint32_t*>(ls.m_pBits),
-                      ls.m_nPitch, w, h, f, r, g, b);
+    RectTowardColor32(reinterpret_cast<uint32_t*>(ld.m_pBits), ld.m_nPitch,
+                      reinterpret_cast<const uint32_t*>(ls.m_pBits), ls.m_nPitch, w, h, f, r, g, b);
   } else if (ld.m_nBpp == 16) {
     // Each channel by its own level: expand, blend, reduce again.
     const ChannelLayout& L = g_PixelLayout;
-    const PixelChannels ch{L.nShiftR, L.nShiftG, L.nShiftB, 16, static_cast<uint32_t>(L.nMaxR),
-                           static_cast<uint32_t>(L.nMaxG), static_cast<uint32_t>(L.nMaxB), 0};
+    const PixelChannels ch{L.nShiftR,
+                           L.nShiftG,
+                           L.nShiftB,
+                           16,
+                           static_cast<uint32_t>(L.nMaxR),
+                           static_cast<uint32_t>(L.nMaxG),
+                           static_cast<uint32_t>(L.nMaxB),
+                           0};
     const uint32_t colour[4] = {r, g, b, 0};
     const uint32_t maxes[4] = {ch.maxR, ch.maxG, ch.maxB, 0};  // no alpha
     const ChannelMap16 map = MakeChannelMap16(ch, [&](int k, uint32_t level) {

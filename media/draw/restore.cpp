@@ -87,8 +87,10 @@ bool DDRestore() {
     if (!s || s->IsLost() != DDERR_SURFACELOST) continue;
     s->Restore();
     if (sd->nMemPlace != 0) continue;
-    if (HasPicture(sd)) DDRecopySurface(sd, g_DDConfig.nBpp);
-    else sd->bLostContent = 1;
+    if (HasPicture(sd))
+      DDRecopySurface(sd, g_DDConfig.nBpp);
+    else
+      sd->bLostContent = 1;
   }
   if (g_DDConfig.nBpp == 8 && g_lpDDPalette) g_lpDDPalette->SetEntries(0, 0, 256, g_PaletteWork);
   for (Font* font : DDFontList) font->RestoreCaches();

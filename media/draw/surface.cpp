@@ -149,8 +149,8 @@ bool DDCreateSurfaceTable(SD* table, const int* indices, int count) {
       continue;
     }
     int r = DDCreateSurfaceFromFile(&table[i], def.szFile, def.bTransmit, g_DDConfig.nBpp, def.nMemPlace,
-                                    static_cast<DTMEMORYTYPE>(def.nMemoryType), def.bLink, def.bKeepIndex,
-                                    def.nMirrorW, def.nMirrorH, 0);
+                                    static_cast<DTMEMORYTYPE>(def.nMemoryType), def.bLink, def.bKeepIndex, def.nMirrorW,
+                                    def.nMirrorH, 0);
     DDSurfaceErrName(r);
     if (r != 0) {
       if (def.bOptional) continue;
@@ -280,16 +280,18 @@ void DDSetTransmit(BYTE cbRed, BYTE cbGreen, BYTE cbBlue) {
   lpDTCon->rgbTransmit.rgbtRed = cbRed;
   lpDTCon->rgbTransmit.rgbtGreen = cbGreen;
   lpDTCon->rgbTransmit.rgbtBlue = cbBlue;
-  ECLogF("SetTrans lpDTCon->rgbTransmit.rgbtRed = %d,lpDTCon->rgbTransmit.rgbtGreen = %d,lpDTCon->rgbTransmit.rgbtBlue = %d",
-         cbRed, cbGreen, cbBlue);
+  ECLogF(
+      "SetTrans lpDTCon->rgbTransmit.rgbtRed = %d,lpDTCon->rgbTransmit.rgbtGreen = %d,lpDTCon->rgbTransmit.rgbtBlue = "
+      "%d",
+      cbRed, cbGreen, cbBlue);
   lpDTCon->dwTransmit_32 = 0;
   lpDTCon->dwKeyColor = OpaqueArgb(lpDTCon->rgbTransmit);
   if (g_DDConfig.nBpp == 16) {
     const ChannelLayout& L = g_PixelLayout;
     lpDTCon->wTransmit_16 = 0;
-    lpDTCon->wKeyColor_16 = static_cast<WORD>(ReduceChannel(cbRed, L.nMaxR) << L.nShiftR |
-                                              ReduceChannel(cbGreen, L.nMaxG) << L.nShiftG |
-                                              ReduceChannel(cbBlue, L.nMaxB) << L.nShiftB | 1u << L.nShiftA);
+    lpDTCon->wKeyColor_16 =
+        static_cast<WORD>(ReduceChannel(cbRed, L.nMaxR) << L.nShiftR | ReduceChannel(cbGreen, L.nMaxG) << L.nShiftG |
+                          ReduceChannel(cbBlue, L.nMaxB) << L.nShiftB | 1u << L.nShiftA);
   } else {
     lpDTCon->wTransmit_16 = lpDTCon->wKeyColor_16 = 0;
     g_dwColorKey = 0;

@@ -164,7 +164,9 @@ int CreateSurfaceFromFile3D(SD* lpSD, const char* file, int bTransmit, int nBpp,
     FitTextureSize(&w, &h, file);
     const DWORD key = OpaqueArgb(g_DDConfig.nBpp == 16 ? lpDTCon->rgbFileKey16 : lpDTCon->rgbTransmit);
     if (dt->nMemoryType == DTMEMORYTYPE_VIDEO_NORT) {
-      ECLogF("DDCreateSurfaceFromFile Err DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。");
+      ECLogF(
+          "DDCreateSurfaceFromFile Err "
+          "DTMEMORYTYPE_VIDEO_NORTの指定は未対応です。DTMEMORYTYPE_VIDEO_RTでテクスチャを作成します。");
       dt->nMemoryType = DTMEMORYTYPE_VIDEO_RT;
     }
     const HRESULT hr = CreateTextureWithFallBack(dt, TextureSource{w, h, &img, key, file}, bRestore);

@@ -104,9 +104,8 @@ bool CopyImage(SD* lpSD, const BmpImage& img, const char* szFile, int bKeepIndex
       copied = false;
     } else {
       const ChannelLayout& L = g_PixelLayout;
-      const uint32_t key8 = DDInfo ? (static_cast<uint32_t>(DDInfo->cbKey8Red) << 16 | DDInfo->cbKey8Green << 8 |
-                                      DDInfo->cbKey8Blue)
-                                   : 0;
+      const uint32_t key8 =
+          DDInfo ? (static_cast<uint32_t>(DDInfo->cbKey8Red) << 16 | DDInfo->cbKey8Green << 8 | DDInfo->cbKey8Blue) : 0;
       forEachPixel([&](BYTE* row, int dx, size_t i) {
         const uint32_t rgb = img.rgb[i];
         uint32_t v;

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "media/music/midi_stream.h"
-#include "shell/vector.h"
 #include "media/music/vox_loader.h"
+#include "shell/vector.h"
 
 enum BgmTrack { BGM_TITLE = 0, BGM_WORLDMAP = 1, BGM_STAGE = 2, BGM_BATTLE = 3 };
 constexpr int kBgmTrackCount = 4;

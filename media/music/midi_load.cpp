@@ -34,10 +34,10 @@ void PutBigEndian32(BYTE* p, DWORD v) {
 }
 
 struct TrackEvent {
-  uint64_t time;    // absolute ticks
+  uint64_t time;  // absolute ticks
   BYTE status;
-  size_t data;      // offset in the file of the bytes after the status
-  size_t length;    // how many
+  size_t data;    // offset in the file of the bytes after the status
+  size_t length;  // how many
 };
 
 struct Track {
@@ -118,11 +118,16 @@ BYTE ReadVarLen(const BYTE* p, const BYTE* end, DWORD* value) {
 
 BYTE WriteVarLen(BYTE* p, DWORD value) {
   BYTE n;
-  if (value < (1u << 7)) n = 1;
-  else if (value < (1u << 14)) n = 2;
-  else if (value < (1u << 21)) n = 3;
-  else if (value < (1u << 28)) n = 4;
-  else return 0;
+  if (value < (1u << 7))
+    n = 1;
+  else if (value < (1u << 14))
+    n = 2;
+  else if (value < (1u << 21))
+    n = 3;
+  else if (value < (1u << 28))
+    n = 4;
+  else
+    return 0;
   for (BYTE i = 0; i < n; ++i) {
     BYTE group = static_cast<BYTE>((value >> (7 * (n - 1 - i))) & 0x7F);
     p[i] = static_cast<BYTE>(group | (i + 1 < n ? 0x80 : 0));

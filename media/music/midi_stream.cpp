@@ -69,8 +69,7 @@ void MidiStream::DeviceCallback(void* user, UINT msg, MIDIHDR* hdr) {
   if (msg != MM_MOM_DONE) return;
   auto* self = static_cast<MidiStream*>(user);
   self->m_nPosted.fetch_add(1);
-  if (!PostThreadMessage(self->m_dwThreadId.load(), MM_MOM_DONE, self->m_Epoch.load(),
-                         reinterpret_cast<LPARAM>(hdr)))
+  if (!PostThreadMessage(self->m_dwThreadId.load(), MM_MOM_DONE, self->m_Epoch.load(), reinterpret_cast<LPARAM>(hdr)))
     self->m_nPosted.fetch_sub(1);
 }
 

@@ -10,9 +10,9 @@
 #include "shell/log.h"
 
 const SEDef g_SEDefTable[SE_COUNT] = {
-    {"wave\\カーソル移動.wav", 1, 0, 1}, {"wave\\決定.wav", 1, 0, 1},     {"wave\\キャンセル.wav", 1, 0, 1},
-    {"wave\\エラー.wav", 1, 0, 1},       {"wave\\装備.wav", 1, 0, 1},     {"wave\\メッセージ.wav", 1, 0, 1},
-    {"wave\\売買.wav", 1, 0, 1},         {"wave\\クリア.wav", 1, 0, 1},   {"wave\\攻撃.wav", 1, 0, 1},
+    {"wave\\カーソル移動.wav", 1, 0, 1}, {"wave\\決定.wav", 1, 0, 1},   {"wave\\キャンセル.wav", 1, 0, 1},
+    {"wave\\エラー.wav", 1, 0, 1},       {"wave\\装備.wav", 1, 0, 1},   {"wave\\メッセージ.wav", 1, 0, 1},
+    {"wave\\売買.wav", 1, 0, 1},         {"wave\\クリア.wav", 1, 0, 1}, {"wave\\攻撃.wav", 1, 0, 1},
     {"wave\\必殺.wav", 1, 0, 1},         {"wave\\回復.wav", 1, 0, 1},
 };
 Vector<SEDef> g_SEDef;
@@ -49,7 +49,8 @@ bool DS_Init(HWND hWnd, int nRate, int nBits, int nChannels) {
     ReportLogECF("DIRECTSOUNDCREATE_ERR!");
     return false;
   }
-  if (MixerCurrentMode() == MixerMode::Null) ReportLogF("DS_Init : サウンドデバイスが開けないため、音を出さずに続けます");
+  if (MixerCurrentMode() == MixerMode::Null)
+    ReportLogF("DS_Init : サウンドデバイスが開けないため、音を出さずに続けます");
   g_lpDSPrimary = SoundDeviceCreatePrimaryBuffer(g_lpDS);
   if (!g_lpDSPrimary) {
     ReportLogECF("CREATESOUNDBUFFER_ERR!");
@@ -90,22 +91,24 @@ bool DSLoadWave(const char* szFile, WaveData* out) {
   FileWaveSource src;
   if (ResolveDataPath(szFile, host) != PathStatus::Ok || !src.Open(host)) return false;
   switch (DSParseWave(src, out)) {
-    case WaveStatus::Ok:
-      return true;
+    case WaveStatus::Ok: return true;
     case WaveStatus::NotRiffWave:
       ReportLogECF("%s の読み込みに失敗しました…\n不正なファイルです。", szFile);
       return false;
     case WaveStatus::BadFmt:
-      ReportLogECF("%s の読み込みに失敗しました…\n対応していない形式か、不正なwavファイルです。\n本ソフトではPCM形式のみ再生できます。",
-                   szFile);
+      ReportLogECF(
+          "%s "
+          "の読み込みに失敗しました…\n対応していない形式か、不正なwavファイルです。\n本ソフトではPCM形式のみ再生できま"
+          "す。",
+          szFile);
       return false;
     case WaveStatus::NotPcm:
-      ReportLogECF("%s の読み込みに失敗しました…\nPCM形式以外の形式です。\n本ソフトではPCM形式のみ再生できます。", szFile);
+      ReportLogECF("%s の読み込みに失敗しました…\nPCM形式以外の形式です。\n本ソフトではPCM形式のみ再生できます。",
+                   szFile);
       return false;
     case WaveStatus::NoFmt:
     case WaveStatus::NoData:
-    case WaveStatus::NoMemory:
-      break;
+    case WaveStatus::NoMemory: break;
   }
   return false;
 }

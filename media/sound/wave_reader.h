@@ -46,11 +46,11 @@ class FileWaveSource : public WaveSource {
 
 enum class WaveStatus {
   Ok,
-  NotRiffWave,   // no RIFF chunk of form "WAVE"
-  NoFmt,         // no "fmt " chunk
-  BadFmt,        // "fmt " above 18 bytes, or cut short by the end of the file
-  NotPcm,        // a format tag other than PCM
-  NoData,        // no "data" chunk after "fmt "
+  NotRiffWave,  // no RIFF chunk of form "WAVE"
+  NoFmt,        // no "fmt " chunk
+  BadFmt,       // "fmt " above 18 bytes, or cut short by the end of the file
+  NotPcm,       // a format tag other than PCM
+  NoData,       // no "data" chunk after "fmt "
   NoMemory,
 };
 

@@ -270,10 +270,11 @@ MMRESULT midiStreamOpen(HMIDISTRM* out, MidiCallback callback, void* user) {
 
 MMRESULT midiStreamTimeDiv(HMIDISTRM h, DWORD timeDiv) {
   if (!h) return MMSYSERR_INVALHANDLE;
-  bool valid = (timeDiv & 0x8000) ? ((timeDiv & 0xFF) != 0 && [&] {
-    int fps = -static_cast<int8_t>(timeDiv >> 8);
-    return fps == 24 || fps == 25 || fps == 29 || fps == 30;
-  }())
+  bool valid = (timeDiv & 0x8000) ? ((timeDiv & 0xFF) != 0 &&
+                                     [&] {
+                                       int fps = -static_cast<int8_t>(timeDiv >> 8);
+                                       return fps == 24 || fps == 25 || fps == 29 || fps == 30;
+                                     }())
                                   : (timeDiv != 0 && timeDiv <= 0x7FFF);
   if (!valid) return MMSYSERR_INVALPARAM;
   std::lock_guard<std::mutex> hold(h->lock);

@@ -11,8 +11,8 @@
 class MidiRecorder {
  public:
   struct Entry {
-    int stream;      // streams are numbered 0, 1, ... in the order they opened on this recorder
-    uint64_t frame;  // the stream's sample time of the message
+    int stream;               // streams are numbered 0, 1, ... in the order they opened on this recorder
+    uint64_t frame;           // the stream's sample time of the message
     std::vector<BYTE> bytes;  // a channel message (2 or 3 bytes) or a whole F0 ... F7 message
   };
 

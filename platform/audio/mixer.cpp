@@ -98,8 +98,8 @@ bool OpenDevice(int rate) {
   SDL_AudioSpec have{};
   // Take the device's own rate and sample format when it is one we render;
   // otherwise let SDL convert from float at the rate asked.
-  m.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE);
+  m.device =
+      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE);
   if (m.device != 0 && !UsableDeviceSpec(have)) {
     SDL_CloseAudioDevice(m.device);
     m.device = 0;

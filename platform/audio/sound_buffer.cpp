@@ -172,8 +172,10 @@ SoundBuffer* SoundDeviceCreateBuffer(SoundDevice* dev, const WAVEFORMATEX& fmt, 
       file[i] = static_cast<int16_t>(static_cast<uint16_t>(src[2 * i] | (src[2 * i + 1] << 8)));
   }
   // A file at the mixer's rate is played as it is.
-  if (s->fileRate == s->mixRate) s->pcm = std::move(file);
-  else if (!ConvertRate(*s, file)) return nullptr;
+  if (s->fileRate == s->mixRate)
+    s->pcm = std::move(file);
+  else if (!ConvertRate(*s, file))
+    return nullptr;
 
   std::lock_guard<std::mutex> lk(dev->core->lock);
   if (!dev->core->open) return nullptr;

@@ -15,9 +15,9 @@ namespace {
 // names use are ASCII, full-width Latin, Greek and Cyrillic.
 uint32_t FoldCodepoint(uint32_t c) {
   if (c >= 'a' && c <= 'z') return c - 32;
-  if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;  // full-width a..z
+  if (c >= 0xFF41 && c <= 0xFF5A) return c - 0x20;                 // full-width a..z
   if (c >= 0x03B1 && c <= 0x03C9 && c != 0x03C2) return c - 0x20;  // Greek
-  if (c >= 0x0430 && c <= 0x044F) return c - 0x20;  // Cyrillic
+  if (c >= 0x0430 && c <= 0x044F) return c - 0x20;                 // Cyrillic
   if (c >= 0x0450 && c <= 0x045F) return c - 0x50;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // Latin-1
   return c;

@@ -1,7 +1,7 @@
 #include "platform/core/text.h"
 
-#include <cerrno>
 #include <iconv.h>
+#include <cerrno>
 
 namespace {
 

@@ -93,14 +93,25 @@ BmpError ReadHeader(const uint8_t* d, size_t size, Header& h) {
     return BmpError::Size;
   }
   switch (h.bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32: break;
     default: return BmpError::Unsupported;
   }
   switch (h.compression) {
     case kRgb: break;
-    case kRle8: if (h.bitCount != 8) return BmpError::Unsupported; break;
-    case kRle4: if (h.bitCount != 4) return BmpError::Unsupported; break;
-    case kBitfields: if (h.bitCount != 16 && h.bitCount != 32) return BmpError::Unsupported; break;
+    case kRle8:
+      if (h.bitCount != 8) return BmpError::Unsupported;
+      break;
+    case kRle4:
+      if (h.bitCount != 4) return BmpError::Unsupported;
+      break;
+    case kBitfields:
+      if (h.bitCount != 16 && h.bitCount != 32) return BmpError::Unsupported;
+      break;
     default: return BmpError::Unsupported;
   }
   if (h.topDown && (h.compression == kRle8 || h.compression == kRle4)) return BmpError::Header;
@@ -113,9 +124,13 @@ BmpError ReadHeader(const uint8_t* d, size_t size, Header& h) {
       h.tableOffset += 12;
     }
   } else if (h.bitCount == 16) {
-    h.masks[0] = 0x7C00; h.masks[1] = 0x03E0; h.masks[2] = 0x001F;
+    h.masks[0] = 0x7C00;
+    h.masks[1] = 0x03E0;
+    h.masks[2] = 0x001F;
   } else if (h.bitCount == 32) {
-    h.masks[0] = 0xFF0000; h.masks[1] = 0xFF00; h.masks[2] = 0xFF;
+    h.masks[0] = 0xFF0000;
+    h.masks[1] = 0xFF00;
+    h.masks[2] = 0xFF;
   }
   if (h.pixelOffset < h.tableOffset || h.pixelOffset >= size) return BmpError::Truncated;
   return BmpError::None;
@@ -225,7 +240,9 @@ BmpError DecodeRows(const uint8_t* d, const Header& h, BmpImage& img) {
     const uint8_t* src = d + h.pixelOffset + stride * row;
     uint32_t* out = img.rgb.data() + static_cast<size_t>(y) * w;
     switch (h.bitCount) {
-      case 1: case 4: case 8: {
+      case 1:
+      case 4:
+      case 8: {
         uint8_t* idx = img.index.data() + static_cast<size_t>(y) * w;
         const int bits = static_cast<int>(h.bitCount);
         const int perByte = 8 / bits;

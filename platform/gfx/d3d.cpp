@@ -113,7 +113,8 @@ struct StageOps {
     };
     auto passesA = [&](DWORD op, DWORD a1, DWORD a2) {
       if (op == D3DTOP_MODULATE) {
-        return (a1 == D3DTA_TEXTURE && (Arg(a2, 0) >> 24) == 0xFF) || (a2 == D3DTA_TEXTURE && (Arg(a1, 0) >> 24) == 0xFF);
+        return (a1 == D3DTA_TEXTURE && (Arg(a2, 0) >> 24) == 0xFF) ||
+               (a2 == D3DTA_TEXTURE && (Arg(a1, 0) >> 24) == 0xFF);
       }
       return passes(op, a1, a2, 0);
     };
@@ -513,7 +514,8 @@ bool SameShape(const D3DSurface* a, const D3DSurface* b) {
 }
 void CopyPixels(const Target& dst, const D3DSurface* src) {
   const size_t rowBytes = static_cast<size_t>(src->Width()) * PixelFormatBytes(src->Format());
-  for (int y = 0; y < src->Height(); ++y) std::memcpy(dst.Row(y), src->Bits() + static_cast<size_t>(y) * src->Pitch(), rowBytes);
+  for (int y = 0; y < src->Height(); ++y)
+    std::memcpy(dst.Row(y), src->Bits() + static_cast<size_t>(y) * src->Pitch(), rowBytes);
 }
 }  // namespace
 
@@ -582,9 +584,7 @@ HRESULT D3DDevice::SetRenderState(D3DRS state, DWORD value) {
   return D3D_OK;
 }
 
-DWORD D3DDevice::GetRenderState(D3DRS state) const {
-  return state < D3DRS::Count ? rs_[static_cast<int>(state)] : 0;
-}
+DWORD D3DDevice::GetRenderState(D3DRS state) const { return state < D3DRS::Count ? rs_[static_cast<int>(state)] : 0; }
 
 HRESULT D3DDevice::SetSamplerState(DWORD sampler, D3DSAMP type, DWORD value) {
   if (sampler > 1 || type >= D3DSAMP::Count) return D3DERR_INVALIDCALL;
@@ -614,7 +614,7 @@ struct D3DDevice::QuadPlan {
   bool blend;
   PixelFormat tf;  // the target's format
   int tb;
-  bool textured;   // false: a fill with the combined colour
+  bool textured;  // false: a fill with the combined colour
   // Textured quads:
   const D3DSurface* src;
   PixelFormat sf;
@@ -631,9 +631,14 @@ struct D3DDevice::Span {
 D3DDevice::QuadPlan D3DDevice::PlanQuads(DWORD diffuse) const {
   QuadPlan p{};
   auto stage = [&](D3DTSS state) { return tss_[static_cast<int>(state)]; };
-  p.ops = StageOps{stage(D3DTSS::ColorOp), stage(D3DTSS::ColorArg1), stage(D3DTSS::ColorArg2),
-                   stage(D3DTSS::AlphaOp), stage(D3DTSS::AlphaArg1), stage(D3DTSS::AlphaArg2),
-                   diffuse,                rs_[static_cast<int>(D3DRS::TextureFactor)]};
+  p.ops = StageOps{stage(D3DTSS::ColorOp),
+                   stage(D3DTSS::ColorArg1),
+                   stage(D3DTSS::ColorArg2),
+                   stage(D3DTSS::AlphaOp),
+                   stage(D3DTSS::AlphaArg1),
+                   stage(D3DTSS::AlphaArg2),
+                   diffuse,
+                   rs_[static_cast<int>(D3DRS::TextureFactor)]};
   p.blend = rs_[static_cast<int>(D3DRS::AlphaBlendEnable)] != 0;
   p.tf = target_->Format();
   p.tb = PixelFormatBytes(p.tf);
@@ -726,8 +731,8 @@ void D3DDevice::DrawCopy(const D3DQuad& q, const Span& r, const QuadPlan& plan) 
   const D3DSurface::Converted565* converted = plan.to565 ? src->TexelsAs565(n, rows) : nullptr;
   uint16_t* d = reinterpret_cast<uint16_t*>(t->DeviceBits()) + static_cast<size_t>(r.y0) * dp + r.x0;
   if (converted) {
-    RectCopyKeyed16(d, dp, converted->texels.data() + static_cast<size_t>(v0) * src->Width() + u0, src->Width(), n, rows,
-                    converted->key);
+    RectCopyKeyed16(d, dp, converted->texels.data() + static_cast<size_t>(v0) * src->Width() + u0, src->Width(), n,
+                    rows, converted->key);
   } else {
     RectCopyAlpha16(d, dp, reinterpret_cast<const uint16_t*>(src->Bits()) + static_cast<size_t>(v0) * sp + u0, sp, n,
                     rows, plan.to565);
@@ -809,8 +814,8 @@ HRESULT D3DDevice::Present() {
   if (loss_ != D3DLossState::None) return D3DERR_DEVICELOST;
   if (inScene_) return D3DERR_INVALIDCALL;
   const D3DSurface* bb = backBuffer_;
-  PresenterSubmit(bb->Bits(), backBuffer_->Pitch(), backBuffer_->Width(), backBuffer_->Height(),
-                  backBuffer_->Format(), nullptr);
+  PresenterSubmit(bb->Bits(), backBuffer_->Pitch(), backBuffer_->Width(), backBuffer_->Height(), backBuffer_->Format(),
+                  nullptr);
   return D3D_OK;
 }
 

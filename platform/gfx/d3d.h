@@ -76,7 +76,7 @@ struct D3DLockedRect {
 
 // Presentation. A back buffer of 0 x 0 takes 640 x 480, the size of the
 // window's client area.
-constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0;     // wait for the vertical blank
+constexpr UINT D3DPRESENT_INTERVAL_DEFAULT = 0;  // wait for the vertical blank
 constexpr UINT D3DPRESENT_INTERVAL_IMMEDIATE = 1;
 enum class D3DSwapEffect : uint8_t { Discard, Copy };
 constexpr DWORD D3DPRESENTFLAG_LOCKABLE_BACKBUFFER = 0x1;
@@ -102,8 +102,17 @@ constexpr DWORD D3DCREATE_SOFTWARE_VERTEXPROCESSING = 0x20;
 // Render states the layer sets. Only ALPHABLENDENABLE and TEXTUREFACTOR change
 // what is drawn; the others are kept as given (the device always draws without
 // culling or depth, with source-alpha blending and the vertex colour).
-enum class D3DRS : uint8_t { CullMode, ZEnable, AlphaBlendEnable, SrcBlend, DestBlend, DiffuseMaterialSource, ColorVertex,
-                             TextureFactor, Count };
+enum class D3DRS : uint8_t {
+  CullMode,
+  ZEnable,
+  AlphaBlendEnable,
+  SrcBlend,
+  DestBlend,
+  DiffuseMaterialSource,
+  ColorVertex,
+  TextureFactor,
+  Count
+};
 constexpr DWORD D3DCULL_NONE = 1;
 constexpr DWORD D3DBLEND_SRCALPHA = 5;
 constexpr DWORD D3DBLEND_INVSRCALPHA = 6;
@@ -115,7 +124,7 @@ constexpr DWORD D3DTEXF_POINT = 1;
 
 // Texture stage 0.
 enum class D3DTSS : uint8_t { ColorOp, ColorArg1, ColorArg2, AlphaOp, AlphaArg1, AlphaArg2, Count };
-constexpr DWORD D3DTOP_DISABLE = 1;     // colour: the diffuse colour; alpha: the diffuse alpha
+constexpr DWORD D3DTOP_DISABLE = 1;  // colour: the diffuse colour; alpha: the diffuse alpha
 constexpr DWORD D3DTOP_SELECTARG1 = 2;
 constexpr DWORD D3DTOP_SELECTARG2 = 3;
 constexpr DWORD D3DTOP_MODULATE = 4;
@@ -197,9 +206,9 @@ class D3DSurface : public D3DResource {
   uint8_t* bits_ = nullptr;
   int pitch_ = 0;
   bool locked_ = false;
-  bool alphaBinary_ = true;  // every alpha byte is 0 or 255 (32-bit formats)
-  bool escaped_ = false;     // writable memory was handed out: writes can come unseen
-  uint32_t version_ = 0;     // moves with every write the device sees
+  bool alphaBinary_ = true;              // every alpha byte is 0 or 255 (32-bit formats)
+  bool escaped_ = false;                 // writable memory was handed out: writes can come unseen
+  uint32_t version_ = 0;                 // moves with every write the device sees
   mutable uint32_t drawnVersion_ = ~0u;  // the version drawn from, and how much of it
   mutable uint64_t drawnTexels_ = 0;
   mutable std::unique_ptr<Converted565> as565_;
@@ -342,7 +351,7 @@ class D3DDevice {
   DWORD samp_[2][static_cast<int>(D3DSAMP::Count)] = {};
   DWORD tss_[static_cast<int>(D3DTSS::Count)] = {};
   std::vector<D3DResource*> live_;  // textures, plain surfaces and buffers of this device
-  struct BlendMap;                   // the last blended fill's channel map on a 16-bit target
+  struct BlendMap;                  // the last blended fill's channel map on a 16-bit target
   std::unique_ptr<BlendMap> blendMap_;
   friend class D3DResource;
   friend class D3DSurface;
@@ -371,11 +380,11 @@ D3DObject* Direct3DCreate9(UINT sdkVersion);
 
 // Test switches (any thread; they apply to later calls).
 enum class D3DFault : uint8_t {
-  NoDirect3D,          // Direct3DCreate9 returns null
-  CreateDevice,        // each use fails one CreateDevice
-  OutOfVideoMemory,    // each use fails one default- or managed-pool texture
-  OutOfMemory,         // each use fails one system-memory texture or surface
-  VertexBuffer,        // each use fails one CreateVertexBuffer
+  NoDirect3D,        // Direct3DCreate9 returns null
+  CreateDevice,      // each use fails one CreateDevice
+  OutOfVideoMemory,  // each use fails one default- or managed-pool texture
+  OutOfMemory,       // each use fails one system-memory texture or surface
+  VertexBuffer,      // each use fails one CreateVertexBuffer
 };
 void D3DSetFault(D3DFault fault, int count);
 void D3DClearFaults();

@@ -52,10 +52,14 @@ void StretchMap(std::vector<int>& map, int src0, int srcLen, int dstLen) {
 void KeyedRow(uint8_t* d, const uint8_t* s, int n, int bytes, DWORD key) {
   switch (bytes) {
     case 1: RowCopyKeyed8(d, s, n, static_cast<uint8_t>(key)); break;
-    case 2: RowCopyKeyed16(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), n,
-                           static_cast<uint16_t>(key)); break;
-    default: RowCopyKeyed32(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), n, key & 0xFFFFFFu,
-                            0xFFFFFFu); break;
+    case 2:
+      RowCopyKeyed16(reinterpret_cast<uint16_t*>(d), reinterpret_cast<const uint16_t*>(s), n,
+                     static_cast<uint16_t>(key));
+      break;
+    default:
+      RowCopyKeyed32(reinterpret_cast<uint32_t*>(d), reinterpret_cast<const uint32_t*>(s), n, key & 0xFFFFFFu,
+                     0xFFFFFFu);
+      break;
   }
 }
 
@@ -63,10 +67,14 @@ void KeyedRow(uint8_t* d, const uint8_t* s, int n, int bytes, DWORD key) {
 void KeyedRect(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, int bytes, DWORD key) {
   switch (bytes) {
     case 1: RectCopyKeyed8(d, dPitch, s, sPitch, w, h, static_cast<uint8_t>(key)); break;
-    case 2: RectCopyKeyed16(reinterpret_cast<uint16_t*>(d), dPitch / 2, reinterpret_cast<const uint16_t*>(s), sPitch / 2,
-                            w, h, static_cast<uint16_t>(key)); break;
-    default: RectCopyKeyed32(reinterpret_cast<uint32_t*>(d), dPitch / 4, reinterpret_cast<const uint32_t*>(s), sPitch / 4,
-                             w, h, key & 0xFFFFFFu, 0xFFFFFFu); break;
+    case 2:
+      RectCopyKeyed16(reinterpret_cast<uint16_t*>(d), dPitch / 2, reinterpret_cast<const uint16_t*>(s), sPitch / 2, w,
+                      h, static_cast<uint16_t>(key));
+      break;
+    default:
+      RectCopyKeyed32(reinterpret_cast<uint32_t*>(d), dPitch / 4, reinterpret_cast<const uint32_t*>(s), sPitch / 4, w,
+                      h, key & 0xFFFFFFu, 0xFFFFFFu);
+      break;
   }
 }
 
@@ -358,8 +366,7 @@ HRESULT DDrawObject::SetDisplayMode(int width, int height, int bpp, int refreshH
   if (TakeFault(DDFault::DisplayMode)) return DDERR_GENERIC;
   if (refreshHz != 0 && TakeFault(DDFault::DisplayModeRefresh)) return DDERR_INVALIDMODE;
   if (!exclusive_) return DDERR_NOEXCLUSIVEMODE;
-  if (FormatForBpp(bpp) == PixelFormat::Unknown || width <= 0 || height <= 0 || width > kMaxSide ||
-      height > kMaxSide) {
+  if (FormatForBpp(bpp) == PixelFormat::Unknown || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
     return DDERR_INVALIDMODE;
   }
   modeSet_ = true;
@@ -375,9 +382,7 @@ HRESULT DDrawObject::RestoreDisplayMode() {
   return DD_OK;
 }
 
-PixelFormat DDrawObject::DisplayFormat() const {
-  return FormatForBpp(modeSet_ ? modeBpp_ : PresenterDesktopBpp());
-}
+PixelFormat DDrawObject::DisplayFormat() const { return FormatForBpp(modeSet_ ? modeBpp_ : PresenterDesktopBpp()); }
 
 HRESULT DDrawObject::CreateSurface(const DDSurfaceDesc& desc, DDrawSurface** out) {
   if (!out) return DDERR_INVALIDPARAMS;

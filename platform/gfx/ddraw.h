@@ -88,7 +88,7 @@ struct DDPixelFormat {
 struct DDSurfaceDesc {
   DWORD dwSize = 124;
   DWORD caps = 0;
-  int width = 0;   // offscreen surfaces only; the primary is the display's size
+  int width = 0;  // offscreen surfaces only; the primary is the display's size
   int height = 0;
   int backBufferCount = 0;
   // Filled by Lock:
@@ -170,8 +170,8 @@ class DDrawSurface : public DDrawChild {
   std::vector<uint8_t> bits_;
   DDrawPalette* palette_ = nullptr;
   DDrawClipper* clipper_ = nullptr;
-  DDrawSurface* back_ = nullptr;  // a primary's first back buffer (owned reference)
-  DDrawSurface* owner_ = nullptr; // a back buffer's primary
+  DDrawSurface* back_ = nullptr;   // a primary's first back buffer (owned reference)
+  DDrawSurface* owner_ = nullptr;  // a back buffer's primary
   friend class DDrawObject;
 };
 
@@ -244,13 +244,13 @@ HRESULT DirectDrawCreateEx(DDrawObject** out);
 
 // Test switches (any thread; they apply to later calls).
 enum class DDFault : uint8_t {
-  CreateObject,        // DirectDrawCreateEx
+  CreateObject,  // DirectDrawCreateEx
   CooperativeLevel,
   DisplayMode,         // SetDisplayMode with any refresh rate
   DisplayModeRefresh,  // SetDisplayMode with a refresh rate other than 0
   CreatePrimary,
-  VideoSurface,        // an offscreen surface in video memory (out of video memory)
-  SystemSurface,       // an offscreen surface in system memory (out of memory)
+  VideoSurface,   // an offscreen surface in video memory (out of video memory)
+  SystemSurface,  // an offscreen surface in system memory (out of memory)
   AttachedSurface,
   CreatePalette,
   SetPalette,

@@ -13,7 +13,7 @@
 
 enum class PixelFormat : uint8_t {
   Unknown,
-  P8,        // 8-bit palette index
+  P8,  // 8-bit palette index
   R5G6B5,
   X1R5G5B5,  // top bit unused
   A1R5G5B5,

@@ -30,13 +30,13 @@ struct Capture {
 
 struct State {
   std::mutex lock;
-  PresenterFrame latest;   // the newest frame, raw
+  PresenterFrame latest;  // the newest frame, raw
   bool haveFrame = false;
   uint64_t frames = 0;
-  uint64_t shown = 0;      // frame number the window shows
+  uint64_t shown = 0;  // frame number the window shows
   PresenterSettings settings;
   int desktopBpp = 0;
-  int windowRequest = 0;   // 1 minimise, 2 show normally
+  int windowRequest = 0;  // 1 minimise, 2 show normally
   Capture capture;
 };
 
@@ -87,9 +87,8 @@ void PresenterConvert(const void* bits, int pitch, int width, int height, PixelF
       // Each channel widened on its own, into its byte of 0x00RRGGBB.
       const PixelChannels ch = PixelFormatChannels(format);
       const uint32_t maxes[3] = {ch.maxR, ch.maxG, ch.maxB};
-      const ChannelWiden16 widen = MakeChannelTables<uint32_t>(ch, [&](int c, uint32_t level) {
-        return c < 3 ? ExpandChannel(level, maxes[c]) << (16 - 8 * c) : 0u;
-      });
+      const ChannelWiden16 widen = MakeChannelTables<uint32_t>(
+          ch, [&](int c, uint32_t level) { return c < 3 ? ExpandChannel(level, maxes[c]) << (16 - 8 * c) : 0u; });
       RectWiden16(out, outPitch, static_cast<const uint16_t*>(bits), pitch / 2, width, height, widen);
       break;
     }

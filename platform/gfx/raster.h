@@ -13,8 +13,7 @@
 #include "platform/gfx/pixel.h"
 
 // d = s where (s & mask) != key; other pixels keep d.
-void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key,
-                     uint32_t mask);
+void RectCopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key, uint32_t mask);
 void RectCopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key);
 void RectCopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key);
 // One row of the same.

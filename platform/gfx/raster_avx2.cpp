@@ -45,7 +45,8 @@ VT_AVX2_INLINE __m256i Keyed32(const uint32_t* d, const uint32_t* s, __m256i key
 VT_AVX2 void CopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key,
                          uint32_t mask) {
   if (w < 8) {
-    for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, mask);
+    for (int y = 0; y < h; ++y)
+      KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, mask);
     return;
   }
   PrefetchRows(d, dPitch, w, h);
@@ -67,7 +68,8 @@ VT_AVX2_INLINE __m256i Keyed16(const uint16_t* d, const uint16_t* s, __m256i key
 
 VT_AVX2 void CopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key) {
   if (w < 16) {
-    for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFFFu);
+    for (int y = 0; y < h; ++y)
+      KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFFFu);
     return;
   }
   const __m256i k = Set16(key);
@@ -89,7 +91,8 @@ VT_AVX2_INLINE __m256i Keyed8(const uint8_t* d, const uint8_t* s, __m256i key) {
 
 VT_AVX2 void CopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key) {
   if (w < 32) {
-    for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFu);
+    for (int y = 0; y < h; ++y)
+      KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFu);
     return;
   }
   const __m256i k = _mm256_set1_epi8(static_cast<char>(key));
@@ -120,7 +123,8 @@ VT_AVX2_INLINE __m256i Opaque32(const OpaqueConstants& k, const uint32_t* d, con
 VT_AVX2 bool CopyOpaque32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h) {
   if (w < 8) {
     uint32_t partial = 0;
-    for (int y = 0; y < h; ++y) partial |= OpaqueRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w);
+    for (int y = 0; y < h; ++y)
+      partial |= OpaqueRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w);
     return partial != 0;
   }
   const OpaqueConstants k{Set32(255), Set32(0xFE), Set32(1)};
@@ -160,11 +164,12 @@ VT_AVX2_INLINE __m256i Alpha16(const Alpha16Constants& k, const uint16_t* d, con
 
 VT_AVX2 void CopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, bool to565) {
   if (w < 16) {
-    for (int y = 0; y < h; ++y) Alpha16Row(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, to565);
+    for (int y = 0; y < h; ++y)
+      Alpha16Row(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, to565);
     return;
   }
-  const Alpha16Constants k{Set16(0x7C00), Set16(31),  Set16(31),  Set16(255),
-                           Set16(16913),  Set16(63),  Set16(127), Set16(257)};
+  const Alpha16Constants k{Set16(0x7C00), Set16(31), Set16(31),  Set16(255),
+                           Set16(16913),  Set16(63), Set16(127), Set16(257)};
   const int last = w - 16;
   PrefetchRows(d, dPitch, w, h);
   for (int y = 0; y < h; ++y) {
@@ -253,7 +258,8 @@ struct TowardConstants {
 // 256. Byte 3 comes from d.
 VT_AVX2_INLINE __m256i Toward(const TowardConstants& k, const uint32_t* d, const uint32_t* s) {
   const __m256i v = Load(s);
-  const __m256i l = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, k.low), k.mulLow), k.addLow), 8);
+  const __m256i l =
+      _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(v, k.low), k.mulLow), k.addLow), 8);
   const __m256i hb = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(v, k.high), k.mulHigh), k.addHigh);
   const __m256i c = _mm256_or_si256(l, _mm256_and_si256(hb, k.high));
   return _mm256_blendv_epi8(Load(d), c, k.colour);
@@ -264,7 +270,8 @@ constexpr int kAhead = 512;  // pixels
 VT_AVX2 void TowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f, uint32_t r,
                            uint32_t g, uint32_t b) {
   if (w < 8) {
-    for (int y = 0; y < h; ++y) TowardColorRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, f, r, g, b);
+    for (int y = 0; y < h; ++y)
+      TowardColorRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, f, r, g, b);
     return;
   }
   if (f >= 256) {
@@ -280,8 +287,9 @@ VT_AVX2 void TowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitc
     return;
   }
   const uint32_t inv = 256 - f;
-  const TowardConstants k{Set16(f),         Set32(f << 8),  Set32((r * inv) << 16 | (b * inv)), Set32(g * inv),
-                          Set16(0xFF),      Set16(0xFF00),  Set32(0x00FFFFFFu)};
+  const TowardConstants k{Set16(f),          Set32(f << 8), Set32((r * inv) << 16 | (b * inv)),
+                          Set32(g * inv),    Set16(0xFF),   Set16(0xFF00),
+                          Set32(0x00FFFFFFu)};
   const int last = w - 8;
   for (int y = 0; y < h; ++y) {
     uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
@@ -312,9 +320,9 @@ template <int N>
 struct ByteTables {
   __m256i part[N][4];
   bool used[N];
-  bool wide;         // 64 distinct entries
-  __m256i index;     // the index mask, 63 or 31, in bytes
-  __m256i index16;   // the same in 16-bit lanes
+  bool wide;        // 64 distinct entries
+  __m256i index;    // the index mask, 63 or 31, in bytes
+  __m256i index16;  // the same in 16-bit lanes
 };
 
 template <typename T, int N>
@@ -356,7 +364,8 @@ VT_AVX2_INLINE void LookUp(const ByteTables<N>& t, __m256i x, __m256i* out) {
     if (!t.used[j]) continue;
     __m256i r = _mm256_xor_si256(_mm256_shuffle_epi8(t.part[j][0], x), _mm256_shuffle_epi8(t.part[j][1], x1));
     if (t.wide) {
-      r = _mm256_xor_si256(r, _mm256_xor_si256(_mm256_shuffle_epi8(t.part[j][2], x2), _mm256_shuffle_epi8(t.part[j][3], x3)));
+      r = _mm256_xor_si256(
+          r, _mm256_xor_si256(_mm256_shuffle_epi8(t.part[j][2], x2), _mm256_shuffle_epi8(t.part[j][3], x3)));
     }
     out[j] = _mm256_or_si256(out[j], r);
   }
@@ -370,8 +379,8 @@ struct Tables {
 
 template <typename T, int N>
 VT_AVX2 Tables<N> MakeTables(const ChannelTables<T>& map) {
-  return Tables<N>{MakeByteTables<T, N>(map.hi, 64), MakeByteTables<T, N>(map.mid, 64), MakeByteTables<T, N>(map.lo, 32),
-                   _mm_cvtsi32_si128(map.hiShift)};
+  return Tables<N>{MakeByteTables<T, N>(map.hi, 64), MakeByteTables<T, N>(map.mid, 64),
+                   MakeByteTables<T, N>(map.lo, 32), _mm_cvtsi32_si128(map.hiShift)};
 }
 
 // Bytes j of the tables' results for the 32 pixels of a and b, in the order
@@ -384,7 +393,9 @@ VT_AVX2_INLINE void TableBytes(const Tables<N>& t, __m256i a, __m256i b, __m256i
   // The middle and low indexes are cut to their width before the packing,
   // which saturates.
   const __m256i mid = t.mid.index16, lo = t.lo.index16;
-  LookUp(t.mid, _mm256_packus_epi16(_mm256_and_si256(_mm256_srli_epi16(a, 5), mid), _mm256_and_si256(_mm256_srli_epi16(b, 5), mid)),
+  LookUp(t.mid,
+         _mm256_packus_epi16(_mm256_and_si256(_mm256_srli_epi16(a, 5), mid),
+                             _mm256_and_si256(_mm256_srli_epi16(b, 5), mid)),
          out);
   LookUp(t.lo, _mm256_packus_epi16(_mm256_and_si256(a, lo), _mm256_and_si256(b, lo)), out);
 }
@@ -414,8 +425,8 @@ VT_AVX2_INLINE __m256i LookUpByte(const __m256i* part, __m256i x, __m256i x1, __
 // red and green tables are fixed at compile time.
 struct ChannelPlanes {
   Tables<2> t;
-  ByteTables<1> green;  // the green entries moved down by `shift`
-  __m128i shift, back;  // green's shift, and 8 - shift
+  ByteTables<1> green;        // the green entries moved down by `shift`
+  __m128i shift, back;        // green's shift, and 8 - shift
   __m256i lowBits, highBits;  // what each half keeps of the moved bytes
 };
 
@@ -488,7 +499,8 @@ int GreenShift(const uint16_t* mid) {
 
 VT_AVX2 void Map16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map) {
   if (w < 32) {
-    for (int y = 0; y < h; ++y) TablesRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
+    for (int y = 0; y < h; ++y)
+      TablesRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
     return;
   }
   ChannelPlanes c;
@@ -532,7 +544,8 @@ VT_AVX2_INLINE void Widen32(const Tables<4>& t, const uint16_t* s, __m256i* out)
 
 VT_AVX2 void Widen16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelWiden16& map) {
   if (w < 32) {
-    for (int y = 0; y < h; ++y) TablesRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
+    for (int y = 0; y < h; ++y)
+      TablesRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
     return;
   }
   const Tables<4> t = MakeTables<uint32_t, 4>(map);
@@ -555,12 +568,14 @@ VT_AVX2 void Widen16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int
 
 // One table read per pixel: the processor's gathers read no faster.
 VT_AVX2 void Palette8(uint32_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, const uint32_t* palette) {
-  for (int y = 0; y < h; ++y) PaletteRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, palette);
+  for (int y = 0; y < h; ++y)
+    PaletteRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, palette);
 }
 
 VT_AVX2 void And32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t mask) {
   if (w < 8) {
-    for (int y = 0; y < h; ++y) AndRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, mask);
+    for (int y = 0; y < h; ++y)
+      AndRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, mask);
     return;
   }
   const __m256i m = Set32(mask);

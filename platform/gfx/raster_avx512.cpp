@@ -188,7 +188,7 @@ VT_AVX512_INLINE __m512i Blend16Pixels(const BlendConstants& k, __m512i v) {
   const __m512i xh = _mm512_add_epi16(_mm512_mulhi_epu16(_mm512_and_si512(v, k.high), k.iaHigh), k.addHigh);
   const __m512i l = _mm512_mulhi_epu16(xl, k.m257);
   const __m512i h = _mm512_add_epi16(xh, _mm512_srli_epi16(xh, 8));  // the result in the high byte
-  return _mm512_ternarylogic_epi32(l, h, k.high, 0xF8);               // l | (h & high)
+  return _mm512_ternarylogic_epi32(l, h, k.high, 0xF8);              // l | (h & high)
 }
 
 VT_AVX512 void BlendConst32(uint32_t* d, int dPitch, int w, int h, uint32_t argb, uint32_t a) {
@@ -221,7 +221,8 @@ VT_AVX512 void TowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPi
       uint32_t* dr = d + static_cast<size_t>(y) * dPitch;
       const uint32_t* sr = s + static_cast<size_t>(y) * sPitch;
       for (int i = 0; i < w; i += 16) {
-        _mm512_mask_storeu_epi8(dr + i, colour & First64(4 * (w - i)), _mm512_maskz_loadu_epi32(First16(w - i), sr + i));
+        _mm512_mask_storeu_epi8(dr + i, colour & First64(4 * (w - i)),
+                                _mm512_maskz_loadu_epi32(First16(w - i), sr + i));
       }
     }
     return;
@@ -257,8 +258,8 @@ struct Tables16 {
 };
 
 VT_AVX512_INLINE Tables16 LoadTables16(const uint16_t* hi, const uint16_t* mid, const uint16_t* lo, int hiShift) {
-  return Tables16{_mm512_loadu_si512(hi), _mm512_loadu_si512(hi + 32), _mm512_loadu_si512(mid),
-                  _mm512_loadu_si512(mid + 32), _mm512_loadu_si512(lo), _mm_cvtsi32_si128(hiShift)};
+  return Tables16{_mm512_loadu_si512(hi),       _mm512_loadu_si512(hi + 32), _mm512_loadu_si512(mid),
+                  _mm512_loadu_si512(mid + 32), _mm512_loadu_si512(lo),      _mm_cvtsi32_si128(hiShift)};
 }
 
 // The tables' result for 32 pixels. The lookups read the low 6 (two
@@ -273,7 +274,8 @@ VT_AVX512_INLINE __m512i Lookup(const Tables16& t, __m512i v) {
 }
 
 template <bool HiWide, bool MidWide>
-VT_AVX512 void Map16Rect(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map) {
+VT_AVX512 void Map16Rect(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,
+                         const ChannelMap16& map) {
   const Tables16 t = LoadTables16(map.hi, map.mid, map.lo, map.hiShift);
   for (int y = 0; y < h; ++y) {
     uint16_t* dr = d + static_cast<size_t>(y) * dPitch;
@@ -295,14 +297,16 @@ bool Repeats(const uint16_t* table64) {
 VT_AVX512 void Map16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelMap16& map) {
   const bool hiWide = !Repeats(map.hi), midWide = !Repeats(map.mid);
   if (hiWide) {
-    midWide ? Map16Rect<true, true>(d, dPitch, s, sPitch, w, h, map) : Map16Rect<true, false>(d, dPitch, s, sPitch, w, h, map);
+    midWide ? Map16Rect<true, true>(d, dPitch, s, sPitch, w, h, map)
+            : Map16Rect<true, false>(d, dPitch, s, sPitch, w, h, map);
   } else {
     midWide ? Map16Rect<false, true>(d, dPitch, s, sPitch, w, h, map)
             : Map16Rect<false, false>(d, dPitch, s, sPitch, w, h, map);
   }
 }
 
-VT_AVX512 void Widen16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelWiden16& map) {
+VT_AVX512 void Widen16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h,
+                       const ChannelWiden16& map) {
   // The low and the high halves of the results are looked up apart, in
   // 16-bit lanes, then interleaved into pixels.
   uint16_t tables[2][3][64];
@@ -338,7 +342,8 @@ VT_AVX512 void Widen16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, i
 
 // One table read per pixel: the processor's gathers read no faster.
 VT_AVX512 void Palette8(uint32_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, const uint32_t* palette) {
-  for (int y = 0; y < h; ++y) PaletteRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, palette);
+  for (int y = 0; y < h; ++y)
+    PaletteRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, palette);
 }
 
 VT_AVX512 void And32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t mask) {

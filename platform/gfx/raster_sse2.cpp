@@ -45,7 +45,8 @@ inline __m128i Keyed32(const uint32_t* d, const uint32_t* s, __m128i key, __m128
 
 void CopyKeyed32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t key, uint32_t mask) {
   if (w < 4) {
-    for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, mask);
+    for (int y = 0; y < h; ++y)
+      KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, mask);
     return;
   }
   PrefetchRows(d, dPitch, w, h);
@@ -67,7 +68,8 @@ inline __m128i Keyed16(const uint16_t* d, const uint16_t* s, __m128i key) {
 
 void CopyKeyed16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, uint16_t key) {
   if (w < 8) {
-    for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFFFu);
+    for (int y = 0; y < h; ++y)
+      KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFFFu);
     return;
   }
   const __m128i k = Set16(key);
@@ -89,7 +91,8 @@ inline __m128i Keyed8(const uint8_t* d, const uint8_t* s, __m128i key) {
 
 void CopyKeyed8(uint8_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, uint8_t key) {
   if (w < 16) {
-    for (int y = 0; y < h; ++y) KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFu);
+    for (int y = 0; y < h; ++y)
+      KeyedRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, key, 0xFFu);
     return;
   }
   const __m128i k = _mm_set1_epi8(static_cast<char>(key));
@@ -116,7 +119,8 @@ inline __m128i Opaque32(const uint32_t* d, const uint32_t* s, __m128i& partial) 
 bool CopyOpaque32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h) {
   if (w < 4) {
     uint32_t partial = 0;
-    for (int y = 0; y < h; ++y) partial |= OpaqueRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w);
+    for (int y = 0; y < h; ++y)
+      partial |= OpaqueRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w);
     return partial != 0;
   }
   __m128i partial = _mm_setzero_si128();
@@ -151,7 +155,8 @@ inline __m128i Alpha16(const uint16_t* d, const uint16_t* s, bool to565) {
 
 void CopyAlpha16(uint16_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, bool to565) {
   if (w < 8) {
-    for (int y = 0; y < h; ++y) Alpha16Row(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, to565);
+    for (int y = 0; y < h; ++y)
+      Alpha16Row(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, to565);
     return;
   }
   const int last = w - 8;
@@ -246,7 +251,8 @@ constexpr int kAhead = 512;  // pixels
 void TowardColor32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t f, uint32_t r,
                    uint32_t g, uint32_t b) {
   if (w < 4) {
-    for (int y = 0; y < h; ++y) TowardColorRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, f, r, g, b);
+    for (int y = 0; y < h; ++y)
+      TowardColorRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, f, r, g, b);
     return;
   }
   const int last = w - 4;
@@ -303,7 +309,8 @@ T* WholeTable(const ChannelTables<T>& map) {
 template <typename T>
 void MapByTables(T* d, int dPitch, const uint16_t* s, int sPitch, int w, int h, const ChannelTables<T>& map) {
   if (static_cast<int64_t>(w) * h < kWholeTableArea) {
-    for (int y = 0; y < h; ++y) TablesRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
+    for (int y = 0; y < h; ++y)
+      TablesRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, map);
     return;
   }
   const T* t = WholeTable(map);
@@ -343,12 +350,14 @@ void Widen16(uint32_t* d, int dPitch, const uint16_t* s, int sPitch, int w, int 
 
 // One table read per pixel, which SSE2 has no faster way to do.
 void Palette8(uint32_t* d, int dPitch, const uint8_t* s, int sPitch, int w, int h, const uint32_t* palette) {
-  for (int y = 0; y < h; ++y) PaletteRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, palette);
+  for (int y = 0; y < h; ++y)
+    PaletteRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, palette);
 }
 
 void And32(uint32_t* d, int dPitch, const uint32_t* s, int sPitch, int w, int h, uint32_t mask) {
   if (w < 4) {
-    for (int y = 0; y < h; ++y) AndRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, mask);
+    for (int y = 0; y < h; ++y)
+      AndRow(d + static_cast<size_t>(y) * dPitch, s + static_cast<size_t>(y) * sPitch, w, mask);
     return;
   }
   const __m128i m = Set32(mask);

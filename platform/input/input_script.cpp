@@ -40,9 +40,9 @@ struct KeyName {
   int vk;
 };
 constexpr KeyName kNames[] = {
-    {"BACK", 0x08},   {"TAB", 0x09},    {"RETURN", 0x0D}, {"SHIFT", 0x10},  {"CONTROL", 0x11}, {"MENU", 0x12},
-    {"ESCAPE", 0x1B}, {"SPACE", 0x20},  {"PRIOR", 0x21},  {"NEXT", 0x22},   {"END", 0x23},     {"HOME", 0x24},
-    {"LEFT", 0x25},   {"UP", 0x26},     {"RIGHT", 0x27},  {"DOWN", 0x28},   {"INSERT", 0x2D},  {"DELETE", 0x2E},
+    {"BACK", 0x08},   {"TAB", 0x09},   {"RETURN", 0x0D}, {"SHIFT", 0x10}, {"CONTROL", 0x11}, {"MENU", 0x12},
+    {"ESCAPE", 0x1B}, {"SPACE", 0x20}, {"PRIOR", 0x21},  {"NEXT", 0x22},  {"END", 0x23},     {"HOME", 0x24},
+    {"LEFT", 0x25},   {"UP", 0x26},    {"RIGHT", 0x27},  {"DOWN", 0x28},  {"INSERT", 0x2D},  {"DELETE", 0x2E},
 };
 
 int ParseKey(const std::string& k) {

@@ -85,18 +85,12 @@ void InputHandleSdlEvent(const SDL_Event& ev) {
     case SDL_KEYDOWN:
       if (!ev.key.repeat) KeySnapshotDown(ev.key.keysym.scancode, ev.key.keysym.sym, ev.key.keysym.mod);
       break;
-    case SDL_KEYUP:
-      KeySnapshotUp(ev.key.keysym.scancode);
-      break;
+    case SDL_KEYUP: KeySnapshotUp(ev.key.keysym.scancode); break;
     case SDL_WINDOWEVENT:
       if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) KeySnapshotClear();
       break;
-    case SDL_JOYDEVICEADDED:
-      PadAdded(ev.jdevice.which);
-      break;
-    case SDL_JOYDEVICEREMOVED:
-      PadRemoved(ev.jdevice.which);
-      break;
+    case SDL_JOYDEVICEADDED: PadAdded(ev.jdevice.which); break;
+    case SDL_JOYDEVICEREMOVED: PadRemoved(ev.jdevice.which); break;
     case SDL_JOYAXISMOTION:
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP: {
@@ -104,8 +98,7 @@ void InputHandleSdlEvent(const SDL_Event& ev) {
       if (slot >= 0) Publish(slot);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -10,6 +10,8 @@
 namespace {
 
 // Virtual-key codes that are not plain characters.
+// The codes are listed in their order, several a line.
+// clang-format off
 enum : int {
   kVkBack = 0x08, kVkTab = 0x09, kVkClear = 0x0C, kVkReturn = 0x0D, kVkShift = 0x10, kVkControl = 0x11,
   kVkMenu = 0x12, kVkPause = 0x13, kVkCapital = 0x14, kVkKana = 0x15, kVkHanja = 0x19, kVkEscape = 0x1B,
@@ -27,6 +29,7 @@ enum : int {
   kVkOemPeriod = 0xBE, kVkOem2 = 0xBF, kVkOem3 = 0xC0, kVkOem4 = 0xDB, kVkOem5 = 0xDC, kVkOem6 = 0xDD,
   kVkOem7 = 0xDE, kVkOem102 = 0xE2,
 };
+// clang-format on
 
 struct ScanVk {
   int scancode;
@@ -35,44 +38,82 @@ struct ScanVk {
 
 // Keys by their place (a US board's names), except the letters and the keypad.
 constexpr ScanVk kPlaces[] = {
-    {SDL_SCANCODE_RETURN, kVkReturn},          {SDL_SCANCODE_ESCAPE, kVkEscape},
-    {SDL_SCANCODE_BACKSPACE, kVkBack},         {SDL_SCANCODE_TAB, kVkTab},
-    {SDL_SCANCODE_SPACE, kVkSpace},            {SDL_SCANCODE_MINUS, kVkOemMinus},
-    {SDL_SCANCODE_EQUALS, kVkOemPlus},         {SDL_SCANCODE_LEFTBRACKET, kVkOem4},
-    {SDL_SCANCODE_RIGHTBRACKET, kVkOem6},      {SDL_SCANCODE_BACKSLASH, kVkOem5},
-    {SDL_SCANCODE_NONUSHASH, kVkOem5},         {SDL_SCANCODE_SEMICOLON, kVkOem1},
-    {SDL_SCANCODE_APOSTROPHE, kVkOem7},        {SDL_SCANCODE_GRAVE, kVkOem3},
-    {SDL_SCANCODE_COMMA, kVkOemComma},         {SDL_SCANCODE_PERIOD, kVkOemPeriod},
-    {SDL_SCANCODE_SLASH, kVkOem2},             {SDL_SCANCODE_CAPSLOCK, kVkCapital},
-    {SDL_SCANCODE_PRINTSCREEN, kVkSnapshot},   {SDL_SCANCODE_SCROLLLOCK, kVkScroll},
-    {SDL_SCANCODE_PAUSE, kVkPause},            {SDL_SCANCODE_INSERT, kVkInsert},
-    {SDL_SCANCODE_HOME, kVkHome},              {SDL_SCANCODE_PAGEUP, kVkPrior},
-    {SDL_SCANCODE_DELETE, kVkDelete},          {SDL_SCANCODE_END, kVkEnd},
-    {SDL_SCANCODE_PAGEDOWN, kVkNext},          {SDL_SCANCODE_RIGHT, kVkRight},
-    {SDL_SCANCODE_LEFT, kVkLeft},              {SDL_SCANCODE_DOWN, kVkDown},
-    {SDL_SCANCODE_UP, kVkUp},                  {SDL_SCANCODE_NUMLOCKCLEAR, kVkNumLock},
-    {SDL_SCANCODE_KP_DIVIDE, kVkDivide},       {SDL_SCANCODE_KP_MULTIPLY, kVkMultiply},
-    {SDL_SCANCODE_KP_MINUS, kVkSubtract},      {SDL_SCANCODE_KP_PLUS, kVkAdd},
-    {SDL_SCANCODE_KP_ENTER, kVkReturn},        {SDL_SCANCODE_KP_COMMA, kVkSeparator},
-    {SDL_SCANCODE_NONUSBACKSLASH, kVkOem102},  {SDL_SCANCODE_APPLICATION, kVkApps},
-    {SDL_SCANCODE_EXECUTE, kVkExecute},        {SDL_SCANCODE_HELP, kVkHelp},
-    {SDL_SCANCODE_MENU, kVkApps},              {SDL_SCANCODE_SELECT, kVkSelect},
-    {SDL_SCANCODE_MUTE, kVkVolumeMute},        {SDL_SCANCODE_VOLUMEUP, kVkVolumeUp},
-    {SDL_SCANCODE_VOLUMEDOWN, kVkVolumeDown},  {SDL_SCANCODE_INTERNATIONAL1, kVkOem102},
-    {SDL_SCANCODE_INTERNATIONAL2, kVkKana},    {SDL_SCANCODE_INTERNATIONAL3, kVkOem5},
-    {SDL_SCANCODE_INTERNATIONAL4, kVkConvert}, {SDL_SCANCODE_INTERNATIONAL5, kVkNonConvert},
-    {SDL_SCANCODE_LANG1, kVkKana},             {SDL_SCANCODE_LANG2, kVkHanja},
-    {SDL_SCANCODE_LCTRL, kVkLControl},         {SDL_SCANCODE_LSHIFT, kVkLShift},
-    {SDL_SCANCODE_LALT, kVkLMenu},             {SDL_SCANCODE_LGUI, kVkLWin},
-    {SDL_SCANCODE_RCTRL, kVkRControl},         {SDL_SCANCODE_RSHIFT, kVkRShift},
-    {SDL_SCANCODE_RALT, kVkRMenu},             {SDL_SCANCODE_RGUI, kVkRWin},
-    {SDL_SCANCODE_AUDIONEXT, kVkMediaNext},    {SDL_SCANCODE_AUDIOPREV, kVkMediaPrev},
-    {SDL_SCANCODE_AUDIOSTOP, kVkMediaStop},    {SDL_SCANCODE_AUDIOPLAY, kVkMediaPlayPause},
-    {SDL_SCANCODE_AUDIOMUTE, kVkVolumeMute},   {SDL_SCANCODE_MEDIASELECT, kVkLaunchMediaSelect},
-    {SDL_SCANCODE_MAIL, kVkLaunchMail},        {SDL_SCANCODE_AC_SEARCH, kVkBrowserSearch},
-    {SDL_SCANCODE_AC_HOME, kVkBrowserHome},    {SDL_SCANCODE_AC_BACK, kVkBrowserBack},
-    {SDL_SCANCODE_AC_FORWARD, kVkBrowserForward}, {SDL_SCANCODE_AC_STOP, kVkBrowserStop},
-    {SDL_SCANCODE_AC_REFRESH, kVkBrowserRefresh}, {SDL_SCANCODE_AC_BOOKMARKS, kVkBrowserFavorites},
+    {SDL_SCANCODE_RETURN, kVkReturn},
+    {SDL_SCANCODE_ESCAPE, kVkEscape},
+    {SDL_SCANCODE_BACKSPACE, kVkBack},
+    {SDL_SCANCODE_TAB, kVkTab},
+    {SDL_SCANCODE_SPACE, kVkSpace},
+    {SDL_SCANCODE_MINUS, kVkOemMinus},
+    {SDL_SCANCODE_EQUALS, kVkOemPlus},
+    {SDL_SCANCODE_LEFTBRACKET, kVkOem4},
+    {SDL_SCANCODE_RIGHTBRACKET, kVkOem6},
+    {SDL_SCANCODE_BACKSLASH, kVkOem5},
+    {SDL_SCANCODE_NONUSHASH, kVkOem5},
+    {SDL_SCANCODE_SEMICOLON, kVkOem1},
+    {SDL_SCANCODE_APOSTROPHE, kVkOem7},
+    {SDL_SCANCODE_GRAVE, kVkOem3},
+    {SDL_SCANCODE_COMMA, kVkOemComma},
+    {SDL_SCANCODE_PERIOD, kVkOemPeriod},
+    {SDL_SCANCODE_SLASH, kVkOem2},
+    {SDL_SCANCODE_CAPSLOCK, kVkCapital},
+    {SDL_SCANCODE_PRINTSCREEN, kVkSnapshot},
+    {SDL_SCANCODE_SCROLLLOCK, kVkScroll},
+    {SDL_SCANCODE_PAUSE, kVkPause},
+    {SDL_SCANCODE_INSERT, kVkInsert},
+    {SDL_SCANCODE_HOME, kVkHome},
+    {SDL_SCANCODE_PAGEUP, kVkPrior},
+    {SDL_SCANCODE_DELETE, kVkDelete},
+    {SDL_SCANCODE_END, kVkEnd},
+    {SDL_SCANCODE_PAGEDOWN, kVkNext},
+    {SDL_SCANCODE_RIGHT, kVkRight},
+    {SDL_SCANCODE_LEFT, kVkLeft},
+    {SDL_SCANCODE_DOWN, kVkDown},
+    {SDL_SCANCODE_UP, kVkUp},
+    {SDL_SCANCODE_NUMLOCKCLEAR, kVkNumLock},
+    {SDL_SCANCODE_KP_DIVIDE, kVkDivide},
+    {SDL_SCANCODE_KP_MULTIPLY, kVkMultiply},
+    {SDL_SCANCODE_KP_MINUS, kVkSubtract},
+    {SDL_SCANCODE_KP_PLUS, kVkAdd},
+    {SDL_SCANCODE_KP_ENTER, kVkReturn},
+    {SDL_SCANCODE_KP_COMMA, kVkSeparator},
+    {SDL_SCANCODE_NONUSBACKSLASH, kVkOem102},
+    {SDL_SCANCODE_APPLICATION, kVkApps},
+    {SDL_SCANCODE_EXECUTE, kVkExecute},
+    {SDL_SCANCODE_HELP, kVkHelp},
+    {SDL_SCANCODE_MENU, kVkApps},
+    {SDL_SCANCODE_SELECT, kVkSelect},
+    {SDL_SCANCODE_MUTE, kVkVolumeMute},
+    {SDL_SCANCODE_VOLUMEUP, kVkVolumeUp},
+    {SDL_SCANCODE_VOLUMEDOWN, kVkVolumeDown},
+    {SDL_SCANCODE_INTERNATIONAL1, kVkOem102},
+    {SDL_SCANCODE_INTERNATIONAL2, kVkKana},
+    {SDL_SCANCODE_INTERNATIONAL3, kVkOem5},
+    {SDL_SCANCODE_INTERNATIONAL4, kVkConvert},
+    {SDL_SCANCODE_INTERNATIONAL5, kVkNonConvert},
+    {SDL_SCANCODE_LANG1, kVkKana},
+    {SDL_SCANCODE_LANG2, kVkHanja},
+    {SDL_SCANCODE_LCTRL, kVkLControl},
+    {SDL_SCANCODE_LSHIFT, kVkLShift},
+    {SDL_SCANCODE_LALT, kVkLMenu},
+    {SDL_SCANCODE_LGUI, kVkLWin},
+    {SDL_SCANCODE_RCTRL, kVkRControl},
+    {SDL_SCANCODE_RSHIFT, kVkRShift},
+    {SDL_SCANCODE_RALT, kVkRMenu},
+    {SDL_SCANCODE_RGUI, kVkRWin},
+    {SDL_SCANCODE_AUDIONEXT, kVkMediaNext},
+    {SDL_SCANCODE_AUDIOPREV, kVkMediaPrev},
+    {SDL_SCANCODE_AUDIOSTOP, kVkMediaStop},
+    {SDL_SCANCODE_AUDIOPLAY, kVkMediaPlayPause},
+    {SDL_SCANCODE_AUDIOMUTE, kVkVolumeMute},
+    {SDL_SCANCODE_MEDIASELECT, kVkLaunchMediaSelect},
+    {SDL_SCANCODE_MAIL, kVkLaunchMail},
+    {SDL_SCANCODE_AC_SEARCH, kVkBrowserSearch},
+    {SDL_SCANCODE_AC_HOME, kVkBrowserHome},
+    {SDL_SCANCODE_AC_BACK, kVkBrowserBack},
+    {SDL_SCANCODE_AC_FORWARD, kVkBrowserForward},
+    {SDL_SCANCODE_AC_STOP, kVkBrowserStop},
+    {SDL_SCANCODE_AC_REFRESH, kVkBrowserRefresh},
+    {SDL_SCANCODE_AC_BOOKMARKS, kVkBrowserFavorites},
     {SDL_SCANCODE_SLEEP, kVkSleep},
 };
 
@@ -83,20 +124,23 @@ struct PadVk {
   int numLockOff;
 };
 constexpr PadVk kPad[] = {
-    {SDL_SCANCODE_KP_0, kVkNumpad0 + 0, kVkInsert}, {SDL_SCANCODE_KP_1, kVkNumpad0 + 1, kVkEnd},
-    {SDL_SCANCODE_KP_2, kVkNumpad0 + 2, kVkDown},   {SDL_SCANCODE_KP_3, kVkNumpad0 + 3, kVkNext},
-    {SDL_SCANCODE_KP_4, kVkNumpad0 + 4, kVkLeft},   {SDL_SCANCODE_KP_5, kVkNumpad0 + 5, kVkClear},
-    {SDL_SCANCODE_KP_6, kVkNumpad0 + 6, kVkRight},  {SDL_SCANCODE_KP_7, kVkNumpad0 + 7, kVkHome},
-    {SDL_SCANCODE_KP_8, kVkNumpad0 + 8, kVkUp},     {SDL_SCANCODE_KP_9, kVkNumpad0 + 9, kVkPrior},
+    {SDL_SCANCODE_KP_0, kVkNumpad0 + 0, kVkInsert},  {SDL_SCANCODE_KP_1, kVkNumpad0 + 1, kVkEnd},
+    {SDL_SCANCODE_KP_2, kVkNumpad0 + 2, kVkDown},    {SDL_SCANCODE_KP_3, kVkNumpad0 + 3, kVkNext},
+    {SDL_SCANCODE_KP_4, kVkNumpad0 + 4, kVkLeft},    {SDL_SCANCODE_KP_5, kVkNumpad0 + 5, kVkClear},
+    {SDL_SCANCODE_KP_6, kVkNumpad0 + 6, kVkRight},   {SDL_SCANCODE_KP_7, kVkNumpad0 + 7, kVkHome},
+    {SDL_SCANCODE_KP_8, kVkNumpad0 + 8, kVkUp},      {SDL_SCANCODE_KP_9, kVkNumpad0 + 9, kVkPrior},
     {SDL_SCANCODE_KP_PERIOD, kVkDecimal, kVkDelete},
 };
 
 // The generic code a side code also holds.
 int GenericOf(int vk) {
   switch (vk) {
-    case kVkLShift: case kVkRShift: return kVkShift;
-    case kVkLControl: case kVkRControl: return kVkControl;
-    case kVkLMenu: case kVkRMenu: return kVkMenu;
+    case kVkLShift:
+    case kVkRShift: return kVkShift;
+    case kVkLControl:
+    case kVkRControl: return kVkControl;
+    case kVkLMenu:
+    case kVkRMenu: return kVkMenu;
     default: return 0;
   }
 }

@@ -160,17 +160,13 @@ uint32_t DecodeUtf8(const std::string& s) {
 void PutPixel(const TextBuffer& dst, int x, int y, uint32_t pixel) {
   uint8_t* row = static_cast<uint8_t*>(dst.bits) + static_cast<ptrdiff_t>(y) * dst.pitch;
   switch (dst.bytesPerPixel) {
-    case 1:
-      row[x] = static_cast<uint8_t>(pixel);
-      break;
+    case 1: row[x] = static_cast<uint8_t>(pixel); break;
     case 2: {
       uint16_t v = static_cast<uint16_t>(pixel);
       std::memcpy(row + x * 2, &v, 2);
       break;
     }
-    default:
-      std::memcpy(row + x * 4, &pixel, 4);
-      break;
+    default: std::memcpy(row + x * 4, &pixel, 4); break;
   }
 }
 
@@ -243,9 +239,12 @@ bool RenderGlyph(FT_Face face, FT_UInt index, int ascent, Glyph& g) {
 bool RenderBitmap(TextFace* f, uint32_t code, Glyph& g) {
   const BitmapFace* b = nullptr;
   uint32_t at = code;
-  if (code >= 0x20 && code < 0x7F) b = &f->roman;
-  else if (code >= 0xA1 && code <= 0xDF) b = &f->kana;
-  else if ((at = JisOf(code)) != 0) b = &f->full;
+  if (code >= 0x20 && code < 0x7F)
+    b = &f->roman;
+  else if (code >= 0xA1 && code <= 0xDF)
+    b = &f->kana;
+  else if ((at = JisOf(code)) != 0)
+    b = &f->full;
   return b && b->face && RenderGlyph(b->face, FT_Get_Char_Index(b->face, at), b->ascent, g);
 }
 
@@ -311,8 +310,7 @@ void OpenBitmapFace(TextFace* f, const std::string& path, BitmapFace& b) {
     return;
   }
   if (b.face->num_fixed_sizes < 1 || b.face->available_sizes[0].height != f->cellHeight ||
-      FT_Select_Size(b.face, 0) != 0 || b.face->num_charmaps < 1 ||
-      FT_Set_Charmap(b.face, b.face->charmaps[0]) != 0) {
+      FT_Select_Size(b.face, 0) != 0 || b.face->num_charmaps < 1 || FT_Set_Charmap(b.face, b.face->charmaps[0]) != 0) {
     FT_Done_Face(b.face);
     b.face = nullptr;
     return;
@@ -376,8 +374,10 @@ int TextDecodeChar(const char* text, size_t length, uint32_t* codepoint) {
     if (Cp932ToUtf8(std::string_view(text, 2), utf8)) *codepoint = DecodeUtf8(utf8);
     return 2;
   }
-  if (b >= 0x20 && b < 0x7F) *codepoint = b;
-  else if (b >= 0xA1 && b <= 0xDF) *codepoint = 0xFF61 + (b - 0xA1u);
+  if (b >= 0x20 && b < 0x7F)
+    *codepoint = b;
+  else if (b >= 0xA1 && b <= 0xDF)
+    *codepoint = 0xFF61 + (b - 0xA1u);
   return 1;
 }
 

@@ -78,8 +78,10 @@ WidgetPanel BoxLayout(TextFace* face, const char* text, const char* caption, UIN
     const char* label;
   };
   std::vector<Choice> choices;
-  if ((type & 0x0F) == MB_YESNO) choices = {{IDYES, "はい"}, {IDNO, "いいえ"}};
-  else choices = {{IDOK, "OK"}};
+  if ((type & 0x0F) == MB_YESNO)
+    choices = {{IDYES, "はい"}, {IDNO, "いいえ"}};
+  else
+    choices = {{IDOK, "OK"}};
   int buttonsW = static_cast<int>(choices.size()) * (kButtonW + kButtonGap) - kButtonGap;
   panel.width = std::max({textX + textW + kMargin, buttonsW + 2 * kMargin, 200});
   int by = kMargin + contentH + 16;

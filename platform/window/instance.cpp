@@ -109,7 +109,9 @@ InstanceLock::EndResult InstanceLock::EndHolder(DWORD waitMs) {
     close(pidfd);
     return EndResult::Failed;
   }
-  struct pollfd p {pidfd, POLLIN, 0};
+  struct pollfd p {
+    pidfd, POLLIN, 0
+  };
   int r;
   do {
     r = poll(&p, 1, static_cast<int>(waitMs));

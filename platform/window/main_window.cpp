@@ -81,24 +81,14 @@ void Translate(const WindowEvent& e) {
       PostMessage(w, WM_KEYDOWN, static_cast<WPARAM>(e.a), 1 | (e.repeat ? (1 << 30) : 0));
       return;
     case WindowEventKind::Close:
-    case WindowEventKind::Quit:
-      PostMessage(w, WM_CLOSE, 0, 0);
-      return;
-    case WindowEventKind::FocusGained:
-      SetActive(true);
-      return;
-    case WindowEventKind::FocusLost:
-      SetActive(false);
-      return;
-    case WindowEventKind::Moved:
-      PostMessage(w, WM_MOVE, 0, PackPoint(e.a, e.b));
-      return;
+    case WindowEventKind::Quit: PostMessage(w, WM_CLOSE, 0, 0); return;
+    case WindowEventKind::FocusGained: SetActive(true); return;
+    case WindowEventKind::FocusLost: SetActive(false); return;
+    case WindowEventKind::Moved: PostMessage(w, WM_MOVE, 0, PackPoint(e.a, e.b)); return;
     case WindowEventKind::Resized:
       PostMessage(w, WM_SIZE, IsZoomed(w) ? SIZE_MAXIMIZED : SIZE_RESTORED, PackPoint(e.a, e.b));
       return;
-    case WindowEventKind::Minimized:
-      PostMessage(w, WM_SIZE, SIZE_MINIMIZED, 0);
-      return;
+    case WindowEventKind::Minimized: PostMessage(w, WM_SIZE, SIZE_MINIMIZED, 0); return;
     case WindowEventKind::Maximized:
     case WindowEventKind::Restored: {
       int cw = 0, ch = 0;
@@ -116,9 +106,12 @@ void Translate(const WindowEvent& e) {
 int MessageKey(const SDL_Keysym& key) {
   int vk = VirtualKeyFromSdlKey(key.scancode, key.sym, key.mod);
   switch (vk) {
-    case 0xA0: case 0xA1: return VK_SHIFT;
-    case 0xA2: case 0xA3: return VK_CONTROL;
-    case 0xA4: case 0xA5: return VK_MENU;
+    case 0xA0:
+    case 0xA1: return VK_SHIFT;
+    case 0xA2:
+    case 0xA3: return VK_CONTROL;
+    case 0xA4:
+    case 0xA5: return VK_MENU;
     default: return vk;
   }
 }
@@ -131,9 +124,7 @@ void HandleSdlEvent(const SDL_Event& ev) {
   }
   RunPumpEventHooks(ev);
   switch (ev.type) {
-    case SDL_QUIT:
-      Translate(WindowEvent{WindowEventKind::Quit});
-      break;
+    case SDL_QUIT: Translate(WindowEvent{WindowEventKind::Quit}); break;
     case SDL_WINDOWEVENT: {
       if (ev.window.windowID != s.win.sdlId) break;
       WindowEvent e{WindowEventKind::Close};
@@ -161,8 +152,7 @@ void HandleSdlEvent(const SDL_Event& ev) {
       Translate(e);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -417,8 +407,9 @@ DesktopInfo GetDesktopInfo() {
     // X reports the usual 32-bit desktop as 24 bits in 4 bytes; the game
     // accepts only 16 or 32 in a window.
     int bytes = SDL_BYTESPERPIXEL(mode.format);
-    info = DesktopInfo{mode.w,   mode.h, bytes == 4 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(mode.format)),
-                       mode.refresh_rate, mode.w, mode.h};
+    info = DesktopInfo{
+        mode.w, mode.h, bytes == 4 ? 32 : static_cast<int>(SDL_BITSPERPIXEL(mode.format)), mode.refresh_rate,
+        mode.w, mode.h};
   }
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(display, &usable) == 0) {
@@ -443,18 +434,13 @@ void ScriptWindowEvent(const WindowEvent& e) {
       s.win.width = e.a;
       s.win.height = e.b;
       break;
-    case WindowEventKind::Minimized:
-      s.win.iconic = true;
-      break;
+    case WindowEventKind::Minimized: s.win.iconic = true; break;
     case WindowEventKind::Maximized:
       s.win.zoomed = true;
       s.win.iconic = false;
       break;
-    case WindowEventKind::Restored:
-      s.win.zoomed = s.win.iconic = false;
-      break;
-    default:
-      break;
+    case WindowEventKind::Restored: s.win.zoomed = s.win.iconic = false; break;
+    default: break;
   }
   Translate(e);
 }

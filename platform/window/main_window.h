@@ -109,11 +109,22 @@ DesktopInfo GetDesktopInfo();
 // Headless only: what a window system would deliver, for tests and scripted
 // runs. Main thread; each event is turned into its message as described above
 // (nothing while there is no headless main window).
-enum class WindowEventKind { KeyDown, Close, Quit, FocusGained, FocusLost, Moved, Resized, Minimized, Maximized, Restored };
+enum class WindowEventKind {
+  KeyDown,
+  Close,
+  Quit,
+  FocusGained,
+  FocusLost,
+  Moved,
+  Resized,
+  Minimized,
+  Maximized,
+  Restored
+};
 struct WindowEvent {
   WindowEventKind kind;
-  int a = 0;  // KeyDown: virtual-key code; Moved: client x; Resized: width
-  int b = 0;  // Moved: client y; Resized: height
+  int a = 0;            // KeyDown: virtual-key code; Moved: client x; Resized: width
+  int b = 0;            // Moved: client y; Resized: height
   bool alt = false;     // KeyDown: Alt held
   bool repeat = false;  // KeyDown: a repeat of a held key
 };

@@ -414,7 +414,8 @@ void WaitMessage() {
   ThreadQueue& q = CurrentQueue();
   uint64_t seen = Serial(q);
   PumpPass(q);
-  BlockUntil(q, [&] { return !q.posted.empty() || !q.sent.empty() || q.serial != seen; }, PUMP_WAIT_FOREVER);
+  BlockUntil(
+      q, [&] { return !q.posted.empty() || !q.sent.empty() || q.serial != seen; }, PUMP_WAIT_FOREVER);
 }
 
 void WaitServingSent(const std::function<bool()>& done) {
@@ -423,7 +424,8 @@ void WaitServingSent(const std::function<bool()>& done) {
     uint64_t seen = Serial(q);
     PumpPass(q);
     if (done()) return;
-    BlockUntil(q, [&] { return !q.sent.empty() || q.serial != seen; }, PUMP_WAIT_FOREVER);
+    BlockUntil(
+        q, [&] { return !q.sent.empty() || q.serial != seen; }, PUMP_WAIT_FOREVER);
   }
 }
 
@@ -431,7 +433,8 @@ void ModalPumpStep(DWORD timeoutMs) {
   ThreadQueue& q = CurrentQueue();
   uint64_t seen = Serial(q);
   PumpPass(q);
-  BlockUntil(q, [&] { return !q.sent.empty() || q.serial != seen; }, timeoutMs);
+  BlockUntil(
+      q, [&] { return !q.sent.empty() || q.serial != seen; }, timeoutMs);
   ServeSent(q);
 }
 

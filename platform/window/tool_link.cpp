@@ -26,7 +26,9 @@ bool WaitFor(int fd, short events, int64_t deadline) {
   for (;;) {
     int64_t left = deadline - NowMs();
     if (left <= 0) return false;
-    struct pollfd p {fd, events, 0};
+    struct pollfd p {
+      fd, events, 0
+    };
     int r = poll(&p, 1, static_cast<int>(left));
     if (r > 0) return (p.revents & events) != 0;
     if (r < 0 && errno != EINTR) return false;

@@ -255,10 +255,8 @@ int WidgetPanelKey(WidgetPanel& panel, WidgetKey key) {
         if (panel.widgets[i].kind == WidgetKind::DefaultButton) return WidgetClick(panel, i);
       return 0;
     }
-    case WidgetKey::Escape:
-      return kWidgetCancelCommand;
-    case WidgetKey::Space:
-      return panel.focus >= 0 ? WidgetClick(panel, panel.focus) : 0;
+    case WidgetKey::Escape: return kWidgetCancelCommand;
+    case WidgetKey::Space: return panel.focus >= 0 ? WidgetClick(panel, panel.focus) : 0;
     case WidgetKey::Tab:
     case WidgetKey::BackTab: {
       int step = key == WidgetKey::Tab ? 1 : -1;

@@ -25,7 +25,7 @@ enum class WidgetKind {
 struct Widget {
   int id = 0;  // command id; 0 or below: sends nothing
   WidgetKind kind = WidgetKind::Text;
-  std::string text;  // CP932
+  std::string text;                // CP932
   int x = 0, y = 0, w = 0, h = 0;  // pixels in the panel
   bool checked = false;
 };

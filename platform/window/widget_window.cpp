@@ -144,8 +144,7 @@ bool WidgetRunModal(WidgetPanel& panel, TextFace* face, WidgetCommandFn onComman
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (sent) done = onCommand(panel, command, context);
     if (redraw && !done) Present(win, panel, face, pixels);

@@ -54,16 +54,10 @@ void AnswerUnshown(BootDialog& dlg) {
 
 BOOL BootDlgProc(BootDialog& dlg, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
-    case WM_INITDIALOG:
-      BootDlgInit(dlg);
-      return TRUE;
-    case WM_COMMAND:
-      BootDlgCommand(dlg, static_cast<int>(wParam & 0xFFFF));
-      return TRUE;
-    case WM_LBUTTONDOWN:
-      return TRUE;
-    default:
-      return FALSE;
+    case WM_INITDIALOG: BootDlgInit(dlg); return TRUE;
+    case WM_COMMAND: BootDlgCommand(dlg, static_cast<int>(wParam & 0xFFFF)); return TRUE;
+    case WM_LBUTTONDOWN: return TRUE;
+    default: return FALSE;
   }
 }
 

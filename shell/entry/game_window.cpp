@@ -119,9 +119,7 @@ BgmCall MusicRule(int current, int prev, bool eventPageRuns, int channel, int tr
       call.kind = BgmCall::Play;
       call.force = true;
       break;
-    case Rule::GoOn:
-      call.kind = BgmCall::Play;
-      break;
+    case Rule::GoOn: call.kind = BgmCall::Play; break;
     case Rule::Stage:
       call.pauseMidi = true;
       if (eventPageRuns || prev == SCENE_WORLDMAP) {
@@ -139,8 +137,7 @@ BgmCall MusicRule(int current, int prev, bool eventPageRuns, int channel, int tr
 
 LRESULT FrameWindow::OnMessage(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
-void FrameWindow::Setup(int width, int height, int minWidth, int minHeight, int maxWidth, int maxHeight,
-                        DWORD style) {
+void FrameWindow::Setup(int width, int height, int minWidth, int minHeight, int maxWidth, int maxHeight, DWORD style) {
   m_rcClient = RECT{0, 0, width, height};
   m_nMinWidth = minWidth;
   m_nMinHeight = minHeight;
@@ -203,34 +200,21 @@ LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 LRESULT GameWindow::OnMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   m_hWnd = hwnd;
   switch (msg) {
-    case WM_DESTROY:
-      OnDestroy();
-      return 0;
+    case WM_DESTROY: OnDestroy(); return 0;
     case WM_MOVE: {
       const int x = static_cast<int16_t>(lParam & 0xFFFF), y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
       g_rcClientScreen = RECT{x, y, x + m_rcClient.right, y + m_rcClient.bottom};
       return 0;
     }
-    case WM_SIZE:
-      RefreshStyle();
-      return 0;
-    case WM_CLOSE:
-      OnClose(hwnd);
-      return 0;
-    case WM_ACTIVATEAPP:
-      g_bActive.store(wParam != 0 ? 1 : 0);
-      return 0;
-    case WM_KEYDOWN:
-      OnKeyDown(hwnd, static_cast<int>(wParam));
-      return 0;
-    case WM_GAME_BGM:
-      OnBgm(wParam, lParam);
-      return 0;
+    case WM_SIZE: RefreshStyle(); return 0;
+    case WM_CLOSE: OnClose(hwnd); return 0;
+    case WM_ACTIVATEAPP: g_bActive.store(wParam != 0 ? 1 : 0); return 0;
+    case WM_KEYDOWN: OnKeyDown(hwnd, static_cast<int>(wParam)); return 0;
+    case WM_GAME_BGM: OnBgm(wParam, lParam); return 0;
     case WM_GAME_RESTORE:
       if (DDRestoreSurface() == 1) DDShiftPaletteIndex(&g_SD[14]);
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -269,8 +253,8 @@ void GameWindow::OnBgm(WPARAM channel, LPARAM track) {
   // A request served inside the close's waits would start music again after
   // it was stopped.
   if (g_SystemIni.m_nBgm == 0 || m_bClosing) return;
-  CallBgm(MusicRule(g_SceneManager.m_nCurrent, g_SceneManager.m_nPrev, thEvent.HasHandle(),
-                    static_cast<int>(channel), static_cast<int>(track)));
+  CallBgm(MusicRule(g_SceneManager.m_nCurrent, g_SceneManager.m_nPrev, thEvent.HasHandle(), static_cast<int>(channel),
+                    static_cast<int>(track)));
 }
 
 void GameWindow::NotifyToolStart(int value) {

@@ -27,7 +27,6 @@
 #include "platform/window/main_window.h"
 #include "shell/system_ini.h"
 
-
 // Slot i = the default of key row i. A missing row is reported through the
 // bounds-tested access and its slot keeps the built-in default.
 void SetSystemIniDefault(SystemIni* ini, const Vector<IniKeyEntry>& keys);

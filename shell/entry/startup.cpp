@@ -43,8 +43,8 @@ int g_bWindowed = 0;
 namespace {
 
 const char* const kStandardFolders[] = {
-    "user_data", "data", "data\\database", "data\\stg", "data\\plt", "data\\wplt", "bmp",
-    "bmp\\back", "bmp\\convert", "bmp\\plt", "wave", "wave\\SkillAndItem", "bgm",
+    "user_data", "data",         "data\\database", "data\\stg", "data\\plt",          "data\\wplt", "bmp",
+    "bmp\\back", "bmp\\convert", "bmp\\plt",       "wave",      "wave\\SkillAndItem", "bgm",
 };
 
 const char* const kDepthBoxWindow =
@@ -343,7 +343,8 @@ int WinMain(void* hInstance, void*, const char*, int showCmd) {
   InstanceLock lock;
   if (!SingleInstance(lock)) return 0;
 
-  g_GameWindow.Setup(640, 480, 100, 100, 640, 480, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+  g_GameWindow.Setup(640, 480, 100, 100, 640, 480,
+                     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   HWND hwnd = CreateMainWindow(WndProc, 100, 100, 640, 480);
   if (!hwnd) {
     ErrorBox("ウインドウが生成出来ません！");

@@ -40,9 +40,9 @@ constexpr int BOOTDIALOG_START = 1;
 struct StartMode {
   SystemIni ini;
   int bWindowed = 0;
-  bool bThickFrame = false;        // a resizable Direct3D window
-  bool bCancelled = false;         // the dialog's "ゲーム中止"
-  const char* lpFailBox = nullptr; // the colour-depth box when the start must end
+  bool bThickFrame = false;         // a resizable Direct3D window
+  bool bCancelled = false;          // the dialog's "ゲーム中止"
+  const char* lpFailBox = nullptr;  // the colour-depth box when the start must end
 };
 // True when the draw-mode dialog is to be shown (Direct3D 2 or more, and
 // Boot.dat does not say to skip it).

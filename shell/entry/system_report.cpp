@@ -15,9 +15,7 @@ constexpr double kMB = 1048576.0;
 const SystemReportSource kMachine{ReadHostSystemInfo, HostDiskFree, HostCpuClock};
 const SystemReportSource* g_source = &kMachine;
 
-void CopyText(char* dst, size_t size, const std::string& src) {
-  std::snprintf(dst, size, "%s", src.c_str());
-}
+void CopyText(char* dst, size_t size, const std::string& src) { std::snprintf(dst, size, "%s", src.c_str()); }
 
 // The kernel's "major.minor", never below 6.0.
 void KernelVersion(int* major, int* minor) {

@@ -113,7 +113,8 @@ TEST(DataObject, OlderVersionsReadTheMembersTheyHoldAndSaveTheFullLayout) {
   for (Case c : {Case{81, false, false}, Case{82, true, false}, Case{95, true, false}, Case{96, true, true},
                  Case{410, true, true}, Case{411, true, true}, Case{0, false, false}, Case{-1, false, false}}) {
     SCOPED_TRACE(c.version);
-    std::string file = RecordBytes().I32(c.version).Members(kSampleLayout, c.version).Texts({"n", "t", "f"}).I32(0).bytes();
+    std::string file =
+        RecordBytes().I32(c.version).Members(kSampleLayout, c.version).Texts({"n", "t", "f"}).I32(0).bytes();
     SampleRecord r;
     EXPECT_FALSE(LoadFromBytes(r, file));
     EXPECT_EQ(r.m_nA, FieldInt(0, 0));
@@ -229,13 +230,14 @@ TEST(DataObject, TruncatedAndCorruptedFilesLoadSafely) {
     int32_t value;
   };
   const size_t kTexts = 8 + 11 * 4 + 4 * 8;  // M of the top record
-  const size_t kText2 = kTexts + 8;            // L of "abc"
+  const size_t kText2 = kTexts + 8;          // L of "abc"
   const size_t kList = kText2 + 8 + 4 + sizeof("日本");
-  for (Corruption c : {Corruption{4, 0x7FFFFFFF}, Corruption{4, -1}, Corruption{kTexts, 0x7FFFFFFF},
-                       Corruption{kText2, 0x7FFFFFFF}, Corruption{kText2, 0}, Corruption{kText2, -5},
-                       Corruption{kList, -1}, Corruption{kList, 0x7FFFFFFF}}) {
+  for (Corruption c :
+       {Corruption{4, 0x7FFFFFFF}, Corruption{4, -1}, Corruption{kTexts, 0x7FFFFFFF}, Corruption{kText2, 0x7FFFFFFF},
+        Corruption{kText2, 0}, Corruption{kText2, -5}, Corruption{kList, -1}, Corruption{kList, 0x7FFFFFFF}}) {
     std::string bad = good;
-    for (int i = 0; i < 4; ++i) bad[c.offset + i] = static_cast<char>((static_cast<uint32_t>(c.value) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+      bad[c.offset + i] = static_cast<char>((static_cast<uint32_t>(c.value) >> (8 * i)) & 0xFF);
     SampleRecord x;
     ClearPendingClose();
     EXPECT_TRUE(LoadFromBytes(x, bad)) << c.offset << " " << c.value;
@@ -248,7 +250,8 @@ TEST(DataObject, ImpossibleListCountsReadAsEmpty) {
   for (int32_t count : {-1, 0x7FFFFFFF, 2}) {
     SampleRecord r;
     r.m_Children.resize(2);
-    std::string file = RecordBytes().I32(410).Members(kSampleLayout, 410).Texts({}).I32(count).I32s({6, 0, 0, 0}).bytes();
+    std::string file =
+        RecordBytes().I32(410).Members(kSampleLayout, 410).Texts({}).I32(count).I32s({6, 0, 0, 0}).bytes();
     EXPECT_TRUE(LoadFromBytes(r, file)) << count;
     EXPECT_EQ(r.m_Children.count(), count == 2 ? 2 : 0);
   }
@@ -306,7 +309,8 @@ TEST(DataObject, FilesAreFoundByDataPathAndReplacedWhole) {
 
   // A failure at any step of the replace reports 0 and keeps the old file.
   std::string before = ReadDataFileBytes("Data/DataBase/Sample.dat");
-  for (AtomicWriteStep step : {AtomicWriteStep::Open, AtomicWriteStep::Write, AtomicWriteStep::Sync, AtomicWriteStep::Rename}) {
+  for (AtomicWriteStep step :
+       {AtomicWriteStep::Open, AtomicWriteStep::Write, AtomicWriteStep::Sync, AtomicWriteStep::Rename}) {
     SetAtomicWriteFault(step);
     r.m_nA = 12345;
     EXPECT_EQ(r.SaveFile("data\\database\\Sample.dat"), 0);

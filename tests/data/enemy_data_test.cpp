@@ -146,12 +146,11 @@ TEST_F(EnemyDataTest, SetupScalesByEnemyPercentAndDifficulty) {
   };
   // The class gives the slime 5 at level 1: scaled to 50 by 1000 %.
   const Case cases[] = {
-      {1000, 2, 10, 1, 0, 60},  // 50 + 50 x 10 x 2 / 100
-      {1000, 2, 10, 0, 0, 70},  // 50 + 10 x 2
-      {1000, 0, 10, 1, 0, 50},
-      {1000, 2, 10, 0, 9, 29},  // the record's own 9 is not scaled, but grows
-      {150, 1, 0, 1, 0, 8},     // 7.5 rounds away from zero
-      {1000, 1, 5, 1, 0, 53},   // 2.5 rounds away from zero
+      {1000, 2, 10, 1, 0, 60},                           // 50 + 50 x 10 x 2 / 100
+      {1000, 2, 10, 0, 0, 70},                           // 50 + 10 x 2
+      {1000, 0, 10, 1, 0, 50}, {1000, 2, 10, 0, 9, 29},  // the record's own 9 is not scaled, but grows
+      {150, 1, 0, 1, 0, 8},                              // 7.5 rounds away from zero
+      {1000, 1, 5, 1, 0, 53},                            // 2.5 rounds away from zero
   };
   for (const Case& c : cases) {
     for (int i = 0; i < STAT_COUNT; ++i) {
@@ -164,7 +163,8 @@ TEST_F(EnemyDataTest, SetupScalesByEnemyPercentAndDifficulty) {
     e.m_nLevel = 1;
     e.m_nStatLv1[STAT_ATTACK] = c.ownAttack;
     e.Setup();
-    EXPECT_EQ(e.m_Param[STAT_ATTACK].m_nBase, c.expectedAttack) << c.percent << " " << c.difficulty << " " << c.ownAttack;
+    EXPECT_EQ(e.m_Param[STAT_ATTACK].m_nBase, c.expectedAttack)
+        << c.percent << " " << c.difficulty << " " << c.ownAttack;
     EXPECT_EQ(e.m_Param[STAT_ATTACK].m_nNow, c.expectedAttack);
   }
 }

@@ -113,10 +113,10 @@ TEST(EventData, CommandTypesMigrateByVersion) {
     int version, stored, expected;
   };
   const Case cases[] = {
-      {83, 0, 0},   {83, 1, 1},   {83, 2, 3},   {83, 6, 7},    {83, 7, 9},  {83, 12, 14},
-      {83, 16, 0},  // 18 after both shifts: no such command
-      {88, 8, 9},   {88, 12, 13}, {88, 7, 7},   {89, 8, 8},    {410, 17, 17},
-      {410, 18, 0}, {410, -1, 0},
+      {83, 0, 0},    {83, 1, 1},   {83, 2, 3},   {83, 6, 7},
+      {83, 7, 9},    {83, 12, 14}, {83, 16, 0},  // 18 after both shifts: no such command
+      {88, 8, 9},    {88, 12, 13}, {88, 7, 7},   {89, 8, 8},
+      {410, 17, 17}, {410, 18, 0}, {410, -1, 0},
   };
   for (const Case& c : cases) {
     EventAct act = ActFromFile(c.version, ActSpec{c.stored, {}, {}, {}});
@@ -280,7 +280,8 @@ TEST(StartEvent, LoadsAgainstTheDefaultStage) {
   spec.name = "開始\r\n";
   PageSpec page;
   page.f[PageSpec::kGroup] = 1;
-  page.acts = {ActSpec{EVENTCMD_MESSAGE, {}, {"ようこそ\r\n"}, {}}, ActSpec{EVENTCMD_MAPCURSOR, {2, 5, 30, 30}, {}, {}}};
+  page.acts = {ActSpec{EVENTCMD_MESSAGE, {}, {"ようこそ\r\n"}, {}},
+               ActSpec{EVENTCMD_MAPCURSOR, {2, 5, 30, 30}, {}, {}}};
   spec.pages = {page};
   RecordBytes file;
   file.I32(410);
@@ -290,7 +291,7 @@ TEST(StartEvent, LoadsAgainstTheDefaultStage) {
   EXPECT_EQ(g_StartEvent.m_strName, "開始\n");
   const EventPage& p = g_StartEvent.m_Pages[0];
   EXPECT_EQ(p.m_nGroup, 1);
-  EXPECT_EQ(p.m_Acts[0].m_StrParam[0].m_strText, "ようこそ\r\n");  // only the event's own texts lose CR
+  EXPECT_EQ(p.m_Acts[0].m_StrParam[0].m_strText, "ようこそ\r\n");   // only the event's own texts lose CR
   EXPECT_EQ(p.m_Acts[1].m_nValParam, Vector<int>({2, 1, 19, 14}));  // two groups, 20 x 15
   g_StartEvent.Reset(StageBounds());
 }

@@ -80,9 +80,9 @@ TEST_F(GameProgressTest, OlderSavesKeepWhatTheyLack) {
     int version;
     bool shop, facing, landWindow, texts;
   };
-  for (Case c : {Case{410, true, true, true, true}, Case{323, true, false, true, true}, Case{102, false, false, true, true},
-                 Case{99, false, false, false, true}, Case{84, false, false, false, true},
-                 Case{76, false, false, false, false}}) {
+  for (Case c : {Case{410, true, true, true, true}, Case{323, true, false, true, true},
+                 Case{102, false, false, true, true}, Case{99, false, false, false, true},
+                 Case{84, false, false, false, true}, Case{76, false, false, false, false}}) {
     SCOPED_TRACE(c.version);
     GameProgress p;
     p.m_ShopGoods = {ItemStack(3, 7)};

@@ -9,9 +9,11 @@
 
 namespace {
 
-const std::vector<FieldSpec> kLandLayout = {{4, 1, 0}, {4, 1, 0}, {4, 1, 0}, {4, 1, 0}, {4, 1, 82}, {4, 9, 0}, {4, 1, 0}, {4, 1, 0}};
-const std::vector<FieldSpec> kItemLayout = {{4, 1, 0}, {4, 1, 0}, {4, 1, 0}, {4, 1, 99}, {4, 1, 0}, {4, 1, 0}, {4, 1, 0}, {4, 1, 82},
-                                            {4, 9, 0}, {4, 1, 0}, {4, 1, 0}, {4, 1, 0},  {4, 1, 0}, {4, 1, 0}, {4, 1, 0}};
+const std::vector<FieldSpec> kLandLayout = {{4, 1, 0},  {4, 1, 0}, {4, 1, 0}, {4, 1, 0},
+                                            {4, 1, 82}, {4, 9, 0}, {4, 1, 0}, {4, 1, 0}};
+const std::vector<FieldSpec> kItemLayout = {{4, 1, 0}, {4, 1, 0}, {4, 1, 0},  {4, 1, 99}, {4, 1, 0},
+                                            {4, 1, 0}, {4, 1, 0}, {4, 1, 82}, {4, 9, 0},  {4, 1, 0},
+                                            {4, 1, 0}, {4, 1, 0}, {4, 1, 0},  {4, 1, 0},  {4, 1, 0}};
 
 // A table file of `count` records with the layout at `version` and `texts`
 // texts holding a carriage return.
@@ -116,15 +118,15 @@ TEST(LandItemData, AddItemKeepsStacksWithinTheirLimit) {
   };
   const ItemStack empty;
   std::vector<Case> cases = {
-      {{{2, 97}}, 2, 5, 1, {{2, 99}}},                       // what exceeds the limit is lost
-      {{{2, 1}}, 3, 1, 0, {{2, 1}}},                         // no stack and no empty slot
-      {{{2, 1}, empty}, 3, 2, 1, {{2, 1}, {3, 2}}},          // the first empty slot
-      {{{1, 2}}, 1, -3, 1, {empty}},                         // emptied
-      {{{1, 2}}, 2, -1, 0, {{1, 2}}},                        // nothing to take
-      {{{1, 2}}, 1, 0, 1, {{1, 2}}},                         // no change
-      {{empty}, 0, 1, 0, {empty}},                           // item 0
-      {{{1, 4}, {1, 1}}, 1, 9, 1, {{1, 5}, {1, 1}}},         // the first stack of the item
-      {{{2, 3}}, 2, 2147483647, 1, {{2, 99}}},               // no overflow
+      {{{2, 97}}, 2, 5, 1, {{2, 99}}},                // what exceeds the limit is lost
+      {{{2, 1}}, 3, 1, 0, {{2, 1}}},                  // no stack and no empty slot
+      {{{2, 1}, empty}, 3, 2, 1, {{2, 1}, {3, 2}}},   // the first empty slot
+      {{{1, 2}}, 1, -3, 1, {empty}},                  // emptied
+      {{{1, 2}}, 2, -1, 0, {{1, 2}}},                 // nothing to take
+      {{{1, 2}}, 1, 0, 1, {{1, 2}}},                  // no change
+      {{empty}, 0, 1, 0, {empty}},                    // item 0
+      {{{1, 4}, {1, 1}}, 1, 9, 1, {{1, 5}, {1, 1}}},  // the first stack of the item
+      {{{2, 3}}, 2, 2147483647, 1, {{2, 99}}},        // no overflow
   };
   for (size_t i = 0; i < cases.size(); ++i) {
     Vector<ItemStack> list(cases[i].before.begin(), cases[i].before.end());

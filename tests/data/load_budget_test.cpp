@@ -14,10 +14,10 @@
 #include "data/save_slot.h"
 #include "data/stage_data.h"
 #include "data/system_data.h"
-#include "tools/samplegame/fixture_game.h"
 #include "tests/support/record_bytes.h"
 #include "tests/support/report_log.h"
 #include "tests/support/world_test_env.h"
+#include "tools/samplegame/fixture_game.h"
 
 namespace {
 
@@ -69,8 +69,8 @@ std::string StageWithEmptyEvents(int events) {
   stage.m_EventTemplates.clear();
   StageBoundsScope scope(DefaultStageBounds());
   const std::string whole = SavedBody(stage);
-  const std::string tail = SavedList(stage.m_EventTemplates) + SavedList(stage.m_Victory) +
-                           SavedList(stage.m_Defeat) + SavedList(stage.m_Other);
+  const std::string tail = SavedList(stage.m_EventTemplates) + SavedList(stage.m_Victory) + SavedList(stage.m_Defeat) +
+                           SavedList(stage.m_Other);
   const size_t count = whole.size() - tail.size() - 4;  // where the event count lies
   RecordBytes empty;
   empty.I32s({0, 0, 0});

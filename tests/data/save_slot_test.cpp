@@ -93,7 +93,8 @@ TEST_F(SaveSlotTest, AFailedSaveLeavesTheOldFileAndSummary) {
   ASSERT_TRUE(WriteFixtureSaves());
   const std::string before = SlotFile(0);
   g_GameProgress.m_nMoney = 999;
-  for (AtomicWriteStep step : {AtomicWriteStep::Open, AtomicWriteStep::Write, AtomicWriteStep::Sync, AtomicWriteStep::Rename}) {
+  for (AtomicWriteStep step :
+       {AtomicWriteStep::Open, AtomicWriteStep::Write, AtomicWriteStep::Sync, AtomicWriteStep::Rename}) {
     SetAtomicWriteFault(step);
     EXPECT_EQ(SaveGame(0), 0) << static_cast<int>(step);
     SetAtomicWriteFault(AtomicWriteStep::None);

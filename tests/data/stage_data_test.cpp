@@ -205,9 +205,9 @@ TEST_F(StageDataTest, ValidationClampsIntoTheMap) {
   StageSpec spec;
   spec.placeGroup = 2;
   spec.tiles[0] = -1;
-  spec.tiles[1] = 5;           // the land count
+  spec.tiles[1] = 5;  // the land count
   spec.tiles[2] = 4;
-  spec.tiles[25] = 99;         // a spare cell of row 0 stays
+  spec.tiles[25] = 99;  // a spare cell of row 0 stays
   spec.groups[1] = GroupSpec{30, 2, "g", {{3, 3}, {25, 1}, {4, 4}, {2, 15}}};
   spec.units = {UnitSpec{1, 20, 3, 0, {}}, UnitSpec{1, -4, 2, 0, {}}, UnitSpec{1, 19, 14, 0, {}}};
   EventSpec in, out;
@@ -219,8 +219,8 @@ TEST_F(StageDataTest, ValidationClampsIntoTheMap) {
   out.y = 3;
   out.pages.resize(1);
   spec.events = {out, in};
-  spec.victory = {TargetSpec{STAGETARGET_GROUP, 3, 2, 25, 40, 2, ""}, TargetSpec{STAGETARGET_ENEMY, 2, -1, 5, 5, -1, ""},
-                  TargetSpec{STAGETARGET_NONE, 0, 0, 0, 0, 0, ""}};
+  spec.victory = {TargetSpec{STAGETARGET_GROUP, 3, 2, 25, 40, 2, ""},
+                  TargetSpec{STAGETARGET_ENEMY, 2, -1, 5, 5, -1, ""}, TargetSpec{STAGETARGET_NONE, 0, 0, 0, 0, 0, ""}};
   StageData s;
   ASSERT_TRUE(LoadsWhole(s, StageFileBytes(spec, 410)));
   EXPECT_EQ(s.m_nPlaceGroup, 0);

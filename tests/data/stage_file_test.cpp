@@ -19,7 +19,8 @@ TEST(CellIndex, ClampsIntoTheMap) {
       {15, 2, 16, 4, 4, 15 + (2 << 4)},  // a world map 16 wide: stride 16
       {0, 0, 1, 1, 0, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(CellIndex(c.x, c.y, c.width, c.height, c.bits), c.expected) << c.x << "," << c.y;
+  for (const Case& c : cases)
+    EXPECT_EQ(CellIndex(c.x, c.y, c.width, c.height, c.bits), c.expected) << c.x << "," << c.y;
 }
 
 TEST(CellIndex, BinaryDigitsAndHeaderCheck) {

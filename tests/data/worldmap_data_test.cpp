@@ -5,9 +5,7 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/world_bytes.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(WorldMapData, Defaults) {
   WorldMapData w;
@@ -131,7 +129,8 @@ TEST(WorldMapData, ValidationClampsTheStartAndDropsNodesOutside) {
     EXPECT_EQ(w.m_nStartY, c.expectY);
   }
   WorldSpec spec;
-  spec.nodes = {NodeSpec{5, 5, "first"}, NodeSpec{20, 0, "outside"}, NodeSpec{5, 5, "second"}, NodeSpec{0, 15, "below"}};
+  spec.nodes = {NodeSpec{5, 5, "first"}, NodeSpec{20, 0, "outside"}, NodeSpec{5, 5, "second"},
+                NodeSpec{0, 15, "below"}};
   WorldMapData w;
   ASSERT_TRUE(LoadsWhole(w, WorldMapFileBytes(spec, 410)));
   ASSERT_EQ(w.m_Nodes.count(), 2);

@@ -46,7 +46,9 @@ class BattleDraw : public ::testing::TestWithParam<DrawMode> {
     DDFillRect(&g_SD[22], 0, 0, 1, 1, pal);
     return NearRgb(ReadRgbAt(sd, x, y), ReadRgbAt(&g_SD[22], 0, 0), draw.tolerance());
   }
-  bool ShowsCell(int x, int y, const SampleCell& c) { return ShowsColour(&g_BackBuffer, x + c.probeX, y + c.probeY, c.colour); }
+  bool ShowsCell(int x, int y, const SampleCell& c) {
+    return ShowsColour(&g_BackBuffer, x + c.probeX, y + c.probeY, c.colour);
+  }
 
   DrawFixture draw{GetParam()};
   BattleEnv env;
@@ -93,7 +95,8 @@ TEST_P(BattleDraw, PopupDigitsDropInHighestFirst) {
   // At the enemy's aim rectangle: (512, 288 - 32).
   const int x = 512, y = 256;
   for (int i = 0; i < 4; ++i) env.battle.m_Enemy.StepPopup(&g_BackBuffer);
-  const SampleCell one = DigitCell(POPUP_DAMAGE, 1), two = DigitCell(POPUP_DAMAGE, 2), zero = DigitCell(POPUP_DAMAGE, 0);
+  const SampleCell one = DigitCell(POPUP_DAMAGE, 1), two = DigitCell(POPUP_DAMAGE, 2),
+                   zero = DigitCell(POPUP_DAMAGE, 0);
   EXPECT_TRUE(ShowsCell(x + 8, y - 32, one)) << "the hundreds first, 32 above";
   EXPECT_FALSE(ShowsCell(x + 24, y - 32, two));
   for (int i = 0; i < 26; ++i) env.battle.m_Enemy.StepPopup(&g_BackBuffer);

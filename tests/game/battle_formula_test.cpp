@@ -22,7 +22,7 @@ class BattleFormula : public ::testing::Test {
 TEST_F(BattleFormula, PercentOfRoundsHalfAwayFromZero) {
   struct Case {
     int a, b, want;
-  } cases[] = {{55, 10, 6}, {55, -10, -6}, {15, 50, 8}, {-15, 50, -8}, {1, 49, 0},
+  } cases[] = {{55, 10, 6}, {55, -10, -6}, {15, 50, 8},  {-15, 50, -8}, {1, 49, 0},
                {1, 50, 1},  {3, 50, 2},    {-3, 50, -2}, {0, 77, 0}};
   for (const Case& c : cases) EXPECT_EQ(PercentOf(c.a, c.b), c.want) << c.a << " x " << c.b;
 }
@@ -32,9 +32,13 @@ TEST_F(BattleFormula, DamageAndHealAmounts) {
     double attackCoef, defenceCoef;
     int attack, defence, power, fixed, want;
   } damage[] = {
-      {1, 1, 30, 10, 0, 0, 20},  {1, 1, 30, 10, 5, 3, 22},  {1, 1, 5, 20, 0, 0, 0},
-      {1, 1, 5, 20, 0, 5, -5},   {1, 1, 5, 20, 0, -5, 5},   {1.5, 1, 7, 0, 0, 0, 10},
-      {1, 1.5, 10, 7, 0, 0, 0},  // -0.5 truncates to 0
+      {1, 1, 30, 10, 0, 0, 20},
+      {1, 1, 30, 10, 5, 3, 22},
+      {1, 1, 5, 20, 0, 0, 0},
+      {1, 1, 5, 20, 0, 5, -5},
+      {1, 1, 5, 20, 0, -5, 5},
+      {1.5, 1, 7, 0, 0, 0, 10},
+      {1, 1.5, 10, 7, 0, 0, 0},                      // -0.5 truncates to 0
       {1, 1, 0, 0, 0, -2147483647 - 1, 2147483647},  // saturates instead of wrapping
   };
   for (const Case& c : damage) {
@@ -54,16 +58,18 @@ TEST_F(BattleFormula, DamageAndHealAmounts) {
 TEST_F(BattleFormula, DefendScaleHealAndStatDelta) {
   struct Case {
     int guard, resist, value, element, want;
-  } defend[] = {{30, 100, 25, 0, 0},   {0, 100, 1500, 0, 999}, {0, 200, 600, 1, 999},
-                {0, 150, 7, 1, 10},    {0, 0, 40, 1, 0},       {0, 100, -5, 0, 0},
-                {-20, 100, 10, 0, 30}, {0, -100, 10, 1, 0}};
+  } defend[] = {{30, 100, 25, 0, 0}, {0, 100, 1500, 0, 999}, {0, 200, 600, 1, 999}, {0, 150, 7, 1, 10},
+                {0, 0, 40, 1, 0},    {0, 100, -5, 0, 0},     {-20, 100, 10, 0, 30}, {0, -100, 10, 1, 0}};
   for (const Case& c : defend) {
     SetResist(c.resist);
     EXPECT_EQ(Defend(c.guard, 1, c.value, c.element), c.want) << c.guard << "/" << c.resist << "/" << c.value;
   }
   // Heal percent 50 by default.
-  Case heal[] = {{0, 100, -35, 0, -18}, {0, 100, -3, 0, -2},     {0, 100, 10, 0, 0},
-                 {0, 100, -3000, 0, -999}, {0, 150, -35, 1, -26}};  // -52, then -26
+  Case heal[] = {{0, 100, -35, 0, -18},
+                 {0, 100, -3, 0, -2},
+                 {0, 100, 10, 0, 0},
+                 {0, 100, -3000, 0, -999},
+                 {0, 150, -35, 1, -26}};  // -52, then -26
   for (const Case& c : heal) {
     SetResist(c.resist);
     EXPECT_EQ(ScaleHeal(1, c.value, c.element), c.want) << c.value << "/" << c.resist;
@@ -78,8 +84,8 @@ TEST_F(BattleFormula, DefendScaleHealAndStatDelta) {
 TEST_F(BattleFormula, VarianceDrawsOnceWithinItsBounds) {
   struct Case {
     int v, k, want;
-  } cases[] = {{10, 0, 9}, {10, 5, 10}, {10, 10, 10}, {10, 15, 11}, {10, 20, 11}, {10, 21, 9}, {20, 0, 18}, {20, 20, 22},
-               {0, 7, 0}};
+  } cases[] = {{10, 0, 9},  {10, 5, 10}, {10, 10, 10}, {10, 15, 11}, {10, 20, 11},
+               {10, 21, 9}, {20, 0, 18}, {20, 20, 22}, {0, 7, 0}};
   for (const Case& c : cases) {
     GameRandQueue({c.k});
     EXPECT_EQ(RandomVariance(c.v), c.want) << c.v << " with draw " << c.k;
@@ -100,7 +106,7 @@ TEST_F(BattleFormula, HitAndCriticalAreTruncatedAndUnclamped) {
   EXPECT_EQ(HitPercent(0, 30, 90), -60);
   g_SystemData.m_dHitCoef = 0.3;
   EXPECT_EQ(HitPercent(10, 10, 100), 100);
-  EXPECT_EQ(HitPercent(0, 5, 100), 98);  // 98.5
+  EXPECT_EQ(HitPercent(0, 5, 100), 98);     // 98.5
   EXPECT_EQ(HitPercent(0, 5, -100), -101);  // -101.5 toward zero
 
   EXPECT_EQ(CriticalPercent(50, 0, 0), 0);
@@ -133,8 +139,8 @@ TEST_F(BattleFormula, RandPercentAlwaysDraws) {
   struct Case {
     int percent, k;
     bool want;
-  } cases[] = {{80, 0, true}, {80, 79, true}, {80, 80, false}, {0, 0, false}, {0, 99, false}, {100, 99, true},
-               {100, 0, true}, {-5, 0, false}, {250, 99, true}};
+  } cases[] = {{80, 0, true},   {80, 79, true}, {80, 80, false}, {0, 0, false},  {0, 99, false},
+               {100, 99, true}, {100, 0, true}, {-5, 0, false},  {250, 99, true}};
   for (const Case& c : cases) {
     GameRandQueue({c.k});
     EXPECT_EQ(RandPercent(c.percent), c.want) << c.percent << " with draw " << c.k;

@@ -19,8 +19,8 @@
 #include "platform/core/file.h"
 #include "platform/core/path.h"
 #include "platform/core/random.h"
-#include "tests/support/fixture_game.h"
 #include "platform/window/msgbox.h"
+#include "tests/support/fixture_game.h"
 #include "tests/support/scene_env.h"
 #include "tools/samplegame/sample_art.h"
 
@@ -141,7 +141,6 @@ se 1
 writeback F hp 29 sp 13 dead 0 class 1
 writeback E hp 16 sp 6 dead 0
 )";
-
 
 // The kept stage: it hands over the two units and counts its resumes.
 class HandoverStage final : public SceneBase, public BattleHandover {
@@ -278,7 +277,8 @@ class BattleSceneTest : public SceneTest {
       } else if (b && (b->m_nState == BATTLE_SKILL || b->m_nState == BATTLE_QUICK) && b->m_nStep == 1) {
         const BattleChara& actor = *b->m_lpActor;
         int row = 0;
-        while (row < actor.m_Skills.count() && !BattleScene::CanUseSkill(actor, actor.m_Skills[row].m_nSkill, b->m_bQuick))
+        while (row < actor.m_Skills.count() &&
+               !BattleScene::CanUseSkill(actor, actor.m_Skills[row].m_nSkill, b->m_bQuick))
           ++row;
         if (g_CursorStack.Current()->row < row)
           dir = DIR_DOWN;
@@ -356,9 +356,8 @@ TEST_F(BattleSceneTest, ThePlayerHealsWithAnItemAndDefeatsTheEnemy) {
   SetUnit(foe, {12, 10, 11, 6, 4, 4, 8, 6, 10});
   GameSRand(99);
   ASSERT_TRUE(Play({BATTLECMD_ITEM}));
-  const int heals = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
-    return l.rfind("act F kind 3 skill 0 item 1", 0) == 0;
-  }));
+  const int heals = static_cast<int>(std::count_if(
+      lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("act F kind 3 skill 0 item 1", 0) == 0; }));
   EXPECT_EQ(heals, 1);
   EXPECT_EQ(g_GameProgress.GetItemCount(1), 2) << "one used up";
   EXPECT_NE(std::find(lines.begin(), lines.end(), "result スライムをたおした！"), lines.end());

@@ -31,9 +31,9 @@ TEST_F(CampTest, EntersWithTheMusicAndEveryCommand) {
   EXPECT_EQ(TakeMusic(), (std::vector<std::pair<int, int>>{{0, BGM_WORLDMAP}}));
   EXPECT_EQ(g_Party[0].m_bActed, 0);
   EXPECT_EQ(Camp().m_nCmdCount, 12);
-  EXPECT_TRUE(PixelIs(63, 191, SC_FRAME));                // the command window's frame
+  EXPECT_TRUE(PixelIs(63, 191, SC_FRAME));                 // the command window's frame
   EXPECT_TRUE(CellAt(64, 192, SampleCellOf(CELL_ARROW)));  // on the first command
-  EXPECT_TRUE(PixelIs(207, 191, SC_FRAME));               // the party grid's window
+  EXPECT_TRUE(PixelIs(207, 191, SC_FRAME));                // the party grid's window
   EXPECT_TRUE(CellAt(208, 192, UnitChipCell(g_ClassTable.at(g_Party[0].m_nClass).m_nPicture, false)));
 }
 
@@ -99,8 +99,7 @@ TEST_F(CampTest, StatusSwapsSlotsAndOpensSkills) {
   PickCell(5);  // a free slot: refused, back to the first pick
   EXPECT_EQ(Camp().m_nStep, 1);
   EXPECT_EQ(g_CursorStack.levels.count(), 2);
-  EXPECT_EQ(TakeSounds(),
-            (Sounds{"DECIDE", "DECIDE", "DECIDE", "DECIDE", "DECIDE", "CANCEL", "DECIDE", "ERROR"}));
+  EXPECT_EQ(TakeSounds(), (Sounds{"DECIDE", "DECIDE", "DECIDE", "DECIDE", "DECIDE", "CANCEL", "DECIDE", "ERROR"}));
   EXPECT_EQ(g_Party[1].m_strName, mina);
 }
 

@@ -57,7 +57,7 @@ TEST_F(CampUnitsTest, EquipsFromTheInventoryAndTakesOff) {
   PickCell(5);  // a free slot
   EXPECT_EQ(Camp().m_nStep, 1);
   PickCell(0);
-  Press(BUTTON_DECIDE);  // the weapon slot
+  Press(BUTTON_DECIDE);                      // the weapon slot
   ASSERT_EQ(Camp().m_EquipList.count(), 2);  // the swords and the empty line
   Press(BUTTON_DECIDE);
   EXPECT_EQ(g_Party[0].m_Equip[0].m_nItem, kSword);

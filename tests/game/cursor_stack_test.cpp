@@ -4,7 +4,9 @@
 
 namespace {
 
-bool Same(const CursorRec& a, const CursorRec& b) { return a.col == b.col && a.row == b.row && a.x == b.x && a.y == b.y; }
+bool Same(const CursorRec& a, const CursorRec& b) {
+  return a.col == b.col && a.row == b.row && a.x == b.x && a.y == b.y;
+}
 
 TEST(CursorStack, LevelsPushAndPopInTheirThreeModes) {
   CursorStack st;
@@ -53,15 +55,15 @@ TEST(CursorStack, GridMovementWrapsAndPlacesTheMarker) {
     int cols, rows;
     CursorRec to;
   } cases[] = {
-      {{7, 3}, 2, 8, 8, {0, 3, 208, 288}},       // right off the last column
-      {{0, 3}, 1, 8, 8, {7, 3, 432, 288}},       // left off the first
-      {{2, 0}, 4, 8, 8, {2, 7, 272, 416}},       // up off the top row
-      {{2, 7}, 8, 8, 8, {2, 0, 272, 192}},       // down off the bottom
+      {{7, 3}, 2, 8, 8, {0, 3, 208, 288}},              // right off the last column
+      {{0, 3}, 1, 8, 8, {7, 3, 432, 288}},              // left off the first
+      {{2, 0}, 4, 8, 8, {2, 7, 272, 416}},              // up off the top row
+      {{2, 7}, 8, 8, 8, {2, 0, 272, 192}},              // down off the bottom
       {{1, 1}, 1 | 2 | 4 | 8, 8, 8, {0, 0, 208, 192}},  // left beats right, up beats down
-      {{0, 1}, 8, 1, 2, {0, 0, 208, 192}},       // a 2-row menu wraps
+      {{0, 1}, 8, 1, 2, {0, 0, 208, 192}},              // a 2-row menu wraps
       {{0, 0}, 4, 1, 2, {0, 1, 208, 224}},
-      {{0, 0}, 0, 8, 8, {0, 0, 208, 192}},       // no move: the marker is still placed
-      {{0, 2}, 4, 1, 0, {0, 2, 1, 1}},           // no rows: nothing at all
+      {{0, 0}, 0, 8, 8, {0, 0, 208, 192}},  // no move: the marker is still placed
+      {{0, 2}, 4, 1, 0, {0, 2, 1, 1}},      // no rows: nothing at all
       {{0, 2}, 8, 0, 3, {0, 2, 1, 1}},
       {{0, 2}, 8, -1, 3, {0, 2, 1, 1}},
   };
@@ -71,8 +73,8 @@ TEST(CursorStack, GridMovementWrapsAndPlacesTheMarker) {
     st.Current()->x = st.Current()->y = 1;
     st.MoveGrid(c.dir, 208, 192, 32, 32, c.cols, c.rows);
     const CursorRec& r = *st.Current();
-    EXPECT_TRUE(Same(r, c.to)) << c.from.col << "," << c.from.row << " dir " << c.dir << " -> " << r.col << ","
-                               << r.row << " at " << r.x << "," << r.y;
+    EXPECT_TRUE(Same(r, c.to)) << c.from.col << "," << c.from.row << " dir " << c.dir << " -> " << r.col << "," << r.row
+                               << " at " << r.x << "," << r.y;
   }
 }
 
@@ -84,20 +86,18 @@ TEST(CursorStack, ListsScrollAndJumpPagesWithoutWrapping) {
     bool pages;
     int wantSel, wantTop;
   } cases[] = {
-      {9, 0, 8, 25, true, 10, 1},    // down from the last visible entry scrolls
-      {5, 0, 8, 25, true, 6, 0},
-      {1, 1, 4, 25, true, 0, 0},     // up from the first visible entry scrolls back
-      {0, 0, 4, 25, true, 0, 0},     // no wrap at the top
-      {24, 15, 8, 25, true, 24, 15}, // nor at the bottom
-      {3, 0, 2, 25, true, 12, 9},    // right: a page of 9
-      {12, 9, 2, 25, true, 21, 15},  // the top is held at count - visible
-      {20, 15, 2, 25, true, 24, 15}, // right on the last page: the last entry
-      {20, 15, 1, 25, true, 11, 6},  // left: a page back
-      {5, 0, 1, 25, true, 0, 0},     // left on the first page: the first entry
-      {5, 0, 2, 25, false, 5, 0},    // without pages left and right do nothing
-      {2, 0, 8, 3, true, 2, 0},      // 3 entries never scroll
-      {1, 0, 2, 3, true, 2, 0},
-      {0, 0, 8, 0, true, 0, 0},      // an empty list
+      {9, 0, 8, 25, true, 10, 1},                                // down from the last visible entry scrolls
+      {5, 0, 8, 25, true, 6, 0},     {1, 1, 4, 25, true, 0, 0},  // up from the first visible entry scrolls back
+      {0, 0, 4, 25, true, 0, 0},                                 // no wrap at the top
+      {24, 15, 8, 25, true, 24, 15},                             // nor at the bottom
+      {3, 0, 2, 25, true, 12, 9},                                // right: a page of 9
+      {12, 9, 2, 25, true, 21, 15},                              // the top is held at count - visible
+      {20, 15, 2, 25, true, 24, 15},                             // right on the last page: the last entry
+      {20, 15, 1, 25, true, 11, 6},                              // left: a page back
+      {5, 0, 1, 25, true, 0, 0},                                 // left on the first page: the first entry
+      {5, 0, 2, 25, false, 5, 0},                                // without pages left and right do nothing
+      {2, 0, 8, 3, true, 2, 0},                                  // 3 entries never scroll
+      {1, 0, 2, 3, true, 2, 0},      {0, 0, 8, 0, true, 0, 0},   // an empty list
   };
   for (const Case& c : cases) {
     CursorStack st;

@@ -20,10 +20,12 @@ namespace {
 class CommandHandlers : public StageBoardTest {
  protected:
   CommandHandlers() {
+    // clang-format off
     Load({"F.a....",
           ".L.b...",
           "..c....",
           "......."});
+    // clang-format on
     g_StageData.m_Groups.resize(3);
     g_StageData.m_Groups[1].m_nX = 5;
     g_StageData.m_Groups[1].m_nY = 3;
@@ -104,7 +106,7 @@ TEST_F(CommandHandlers, MapChipsChangeByAreaAndLand) {
   Run(MakeAct(EVENTCMD_MAPCHIP, {2, -1, 3, 0}));  // the event's cell
   EXPECT_EQ(tile(4, 2), 3);
   Run(MakeAct(EVENTCMD_MAPCHIP, {3, -1, 3, 9}));  // a group the stage does not have
-  Run(MakeAct(EVENTCMD_MAPCHIP, {1, 1, 2, 0}));  // the whole map, land 1
+  Run(MakeAct(EVENTCMD_MAPCHIP, {1, 1, 2, 0}));   // the whole map, land 1
   for (int y = 0; y < g_StageData.m_nHeight; ++y)
     for (int x = 0; x < g_StageData.m_nWidth; ++x) EXPECT_NE(tile(x, y), 1) << x << "," << y;
   EXPECT_EQ(tile(4, 2), 3);
@@ -123,9 +125,9 @@ TEST_F(CommandHandlers, StatusChangesWithinTheirLimits) {
       {{0, EVENTPLACECOND_MAP, EVENTCHARKIND_FRIEND, 0, EVENTHPSP_HP, 25, 1}, 6, 6, 10},  // 25 % of 20
       {{0, EVENTPLACECOND_MAP, EVENTCHARKIND_LEADER, 0, EVENTHPSP_HP, 1000, 0}, 6, 20, 10},
       {{0, EVENTPLACECOND_GROUP, EVENTCHARKIND_FRIEND, 2, EVENTHPSP_SP, -50, 0}, 6, 20, 0},
-      {{1, 0, 0, 0, EVENTHPSP_HP, 3, 0}, 9, 20, 0},  // the matched units: F
+      {{1, 0, 0, 0, EVENTHPSP_HP, 3, 0}, 9, 20, 0},                                       // the matched units: F
       {{0, EVENTPLACECOND_MAP, EVENTCHARKIND_FRIEND, 0, EVENTHPSP_SP, 25, 1}, 9, 20, 3},  // 25 % of 10: 2.5 -> 3
-      {{0, EVENTPLACECOND_MAP, EVENTCHARKIND_FRIEND, 0, 5, 99, 0}, 9, 20, 3},  // no such stat
+      {{0, EVENTPLACECOND_MAP, EVENTCHARKIND_FRIEND, 0, 5, 99, 0}, 9, 20, 3},             // no such stat
   };
   F->m_Param[STAT_HP].m_nNow = 17;
   stage_->m_MatchUnits = {F};

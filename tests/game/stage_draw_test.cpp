@@ -27,7 +27,9 @@ class StageDrawTest : public StageSceneTest {
     s_ = Stage();
   }
   // The probe of `cell` drawn with its top-left at (x, y).
-  static bool Shows(const SampleCell& cell, int x, int y) { return PixelIs(x + cell.probeX, y + cell.probeY, cell.colour); }
+  static bool Shows(const SampleCell& cell, int x, int y) {
+    return PixelIs(x + cell.probeX, y + cell.probeY, cell.colour);
+  }
   int PixelX(int mapX) const { return (mapX - s_->m_nViewX) * 32; }
   int PixelY(int mapY) const { return (mapY - s_->m_nViewY) * 32; }
 

@@ -67,10 +67,9 @@ TEST_F(StageEnemyTurnTest, WithNobodyToActTheTurnGoesBackAtOnce) {
   auto trace = [](int timing) {
     return MakePage(timing, {VarAct(10, VALUEOP_MUL, 10), VarAct(10, VALUEOP_ADD, timing + 1)});
   };
-  g_StageData.m_Events = {MakeEvent(0, 0, {trace(EVENTTIMING_ENEMY_TURNEND)}),
-                          MakeEvent(0, 1, {trace(EVENTTIMING_ANY_TURNEND)}),
-                          MakeEvent(0, 2, {trace(EVENTTIMING_ALLY_TURNSTART)}),
-                          MakeEvent(0, 3, {trace(EVENTTIMING_ANY_TURNSTART)})};
+  g_StageData.m_Events = {
+      MakeEvent(0, 0, {trace(EVENTTIMING_ENEMY_TURNEND)}), MakeEvent(0, 1, {trace(EVENTTIMING_ANY_TURNEND)}),
+      MakeEvent(0, 2, {trace(EVENTTIMING_ALLY_TURNSTART)}), MakeEvent(0, 3, {trace(EVENTTIMING_ANY_TURNSTART)})};
   slime_->m_bActed = 1;
   allen_->m_bActed = 1;
   EnemyTurn();

@@ -67,7 +67,12 @@ TEST_F(StageEntryTest, MenusTakeAtMostTheirSizeFromSystemData) {
       // Nothing enabled: the single code 0.
       {{0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0}, {0}, {0}, {0}},
       // Longer lists than the menus: the extra entries are never codes.
-      {{1, 1, 1, 1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4}, {0, 1, 2, 3}},
+      {{1, 1, 1, 1, 1, 1, 1, 1, 1},
+       {1, 1, 1, 1, 1, 1},
+       {1, 1, 1, 1, 1, 1},
+       {0, 1, 2, 3, 4, 5, 6},
+       {0, 1, 2, 3, 4},
+       {0, 1, 2, 3}},
       {{0, 0, 0, 0, 0, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 0, 0, 1}, {0}, {1, 3}, {0}},
   };
   auto flags = [](const std::vector<int>& on) {

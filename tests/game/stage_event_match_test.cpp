@@ -16,10 +16,12 @@ namespace {
 class EventMatching : public StageBoardTest {
  protected:
   EventMatching() {
+    // clang-format off
     Load({"F.....",
           ".E....",
           "..L.e.",
           "....x."});
+    // clang-format on
     // Group 0: the column x = 4.
     g_StageData.m_Groups.resize(2);
     g_StageData.m_Groups[0].m_Cells = {{4, 0}, {4, 1}, {4, 2}, {4, 3}};

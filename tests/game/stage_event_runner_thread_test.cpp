@@ -42,8 +42,7 @@ int Count(int var) { return g_GameProgress.m_Var.at(var); }
 class EventRunner : public StageBoardTest {
  protected:
   EventRunner() {
-    Load({"F.e.",
-          "...."});
+    Load({"F.e.", "...."});
     stage_->m_lpEventThread = &thread_;
   }
   Thread thread_;
@@ -129,10 +128,11 @@ TEST_F(EventRunner, MusicRequestsCarryTheNameOfTheirMoment) {
   SetMainWindowHandle(window);
   g_music.clear();
   ASSERT_TRUE(Bgm.Init(2, kBgmDefaultOggNames, kBgmDefaultMidNames, kBgmTrackCount) || Bgm.Enabled());
-  g_StageData.m_Events = {MakeEvent(0, 0, {MakePage(EVENTTIMING_STAGESTART,
-                                                    {MakeAct(EVENTCMD_BGM, {BGMKIND_STAGE}, "bgm\\A.mid"),
-                                                     MakeAct(EVENTCMD_BGM, {BGMKIND_BATTLE}, "bgm\\X.mid"),
-                                                     MakeAct(EVENTCMD_BGM, {BGMKIND_STAGE}, "bgm\\B.mid")})})};
+  g_StageData.m_Events = {
+      MakeEvent(0, 0,
+                {MakePage(EVENTTIMING_STAGESTART, {MakeAct(EVENTCMD_BGM, {BGMKIND_STAGE}, "bgm\\A.mid"),
+                                                   MakeAct(EVENTCMD_BGM, {BGMKIND_BATTLE}, "bgm\\X.mid"),
+                                                   MakeAct(EVENTCMD_BGM, {BGMKIND_STAGE}, "bgm\\B.mid")})})};
   stage_->RunEvents(nullptr, EVENTTIMING_STAGESTART);
   // Only the stage music is asked for, each time with its own name, in order.
   EXPECT_EQ(g_music, (std::vector<std::string>{"bgm\\A.mid", "bgm\\B.mid"}));

@@ -10,6 +10,8 @@
 #include "tests/support/stage_board.h"
 
 namespace {
+// The maps are drawn one row a line.
+// clang-format off
 
 MapAIAction Entry(int range, int target, int mode, int destGroup = 0) {
   MapAIAction a;
@@ -133,4 +135,5 @@ TEST_F(EnemyBehaviour, DestinationGroupCellsInRangeOnly) {
   EXPECT_EQ(Dest(e), P(0, 0));
 }
 
+// clang-format on
 }  // namespace

@@ -18,6 +18,8 @@
 #include "tests/support/world_test_env.h"
 
 namespace {
+// The maps are drawn one row a line.
+// clang-format off
 
 bool Active(const void*, const CharaData* u) { return u->m_bPlaced && !u->m_bDead && u->m_nClass != 0; }
 
@@ -299,4 +301,5 @@ TEST_F(MapRanges, SearchesMatchThePlainFillsOnRandomMaps) {
   }
 }
 
+// clang-format on
 }  // namespace

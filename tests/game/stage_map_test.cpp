@@ -73,7 +73,8 @@ TEST_F(StageMapTest, FreeCellSearchMatchesTheLiteralSearchOnRandomMaps) {
           CharaData* u = Put(x, y, rng() % 2 == 0);
           if (rng() % 8 == 0) u->m_bDead = 1;  // a fallen unit leaves its cell free
         }
-    const int sx = static_cast<int>(rng() % static_cast<unsigned>(w)), sy = static_cast<int>(rng() % static_cast<unsigned>(h));
+    const int sx = static_cast<int>(rng() % static_cast<unsigned>(w)),
+              sy = static_cast<int>(rng() % static_cast<unsigned>(h));
     LiteralSearch lit{scene_, std::vector<int>(static_cast<size_t>(g_StageData.m_Tiles.count()), 0)};
     lit.Run(sx, sy, 999999);
     std::fill(scene_.m_SearchGrid.begin(), scene_.m_SearchGrid.end(), 0);
@@ -131,10 +132,17 @@ TEST_F(StageMapTest, MapCursorStopsAtEveryEdge) {
     int wantCol, wantRow;
   };
   const Case cases[] = {
-      {0, 5, DIR_LEFT, false, 0, 5},     {1, 5, DIR_LEFT, true, 0, 5},     {11, 5, DIR_RIGHT, false, 11, 5},
-      {10, 5, DIR_RIGHT, true, 11, 5},   {4, 0, DIR_UP, true, 4, 0},       {4, 2, DIR_UP, true, 4, 0},
-      {4, 9, DIR_DOWN, false, 4, 9},     {4, 7, DIR_DOWN, true, 4, 9},     {4, 3, DIR_DOWN, true, 4, 6},
-      {5, 5, DIR_LEFT | DIR_RIGHT, false, 4, 5}, {5, 5, DIR_UP | DIR_DOWN | DIR_RIGHT, true, 8, 2},
+      {0, 5, DIR_LEFT, false, 0, 5},
+      {1, 5, DIR_LEFT, true, 0, 5},
+      {11, 5, DIR_RIGHT, false, 11, 5},
+      {10, 5, DIR_RIGHT, true, 11, 5},
+      {4, 0, DIR_UP, true, 4, 0},
+      {4, 2, DIR_UP, true, 4, 0},
+      {4, 9, DIR_DOWN, false, 4, 9},
+      {4, 7, DIR_DOWN, true, 4, 9},
+      {4, 3, DIR_DOWN, true, 4, 6},
+      {5, 5, DIR_LEFT | DIR_RIGHT, false, 4, 5},
+      {5, 5, DIR_UP | DIR_DOWN | DIR_RIGHT, true, 8, 2},
   };
   for (const Case& c : cases) {
     CursorStack stack;

@@ -97,8 +97,7 @@ void ScriptedPoll() {
         p.timings.push_back(s->m_nTiming);
         p.lastAct = nullptr;
       }
-      if (s->m_lpAct && s->m_lpAct != p.lastAct && s->m_lpPage &&
-          s->m_lpAct >= s->m_lpPage->m_Acts.data() &&
+      if (s->m_lpAct && s->m_lpAct != p.lastAct && s->m_lpPage && s->m_lpAct >= s->m_lpPage->m_Acts.data() &&
           s->m_lpAct < s->m_lpPage->m_Acts.data() + s->m_lpPage->m_Acts.count()) {
         p.commands.push_back(s->m_lpAct->m_nType);
         p.lastAct = s->m_lpAct;
@@ -118,9 +117,7 @@ void ScriptedPoll() {
 }
 
 bool OnEventThread() { return std::this_thread::get_id() != g_player->gameThread; }
-bool MessageShown(StageScene& s) {
-  return OnEventThread() && s.m_lpAct && s.m_lpAct->m_nType == EVENTCMD_MESSAGE;
-}
+bool MessageShown(StageScene& s) { return OnEventThread() && s.m_lpAct && s.m_lpAct->m_nType == EVENTCMD_MESSAGE; }
 bool OnGameThreadIn(StageScene& s, int state, int step = -1) {
   return !OnEventThread() && s.m_nState == state && (step < 0 || s.m_nStep == step);
 }
@@ -157,8 +154,7 @@ class StagePlayTest : public StageSceneTest {
     int cx = fromX, cy = fromY;
     while (cx != x || cy != y) {
       WORD dir = cx < x ? DIR_RIGHT : cx > x ? DIR_LEFT : cy < y ? DIR_DOWN : DIR_UP;
-      When([=](StageScene& s) { return OnGameThreadIn(s, state) && Cursor().col == cx && Cursor().row == cy; }, dir,
-           0);
+      When([=](StageScene& s) { return OnGameThreadIn(s, state) && Cursor().col == cx && Cursor().row == cy; }, dir, 0);
       cx += dir == DIR_RIGHT ? 1 : dir == DIR_LEFT ? -1 : 0;
       cy += dir == DIR_DOWN ? 1 : dir == DIR_UP ? -1 : 0;
     }
@@ -173,7 +169,8 @@ class StagePlayTest : public StageSceneTest {
   // The row of the placement menu that starts the stage.
   static int StartRow() {
     int row = 0;
-    for (int i = 0; i < PLACECMD_START && i < g_SystemData.m_PlaceCmd.count(); ++i) row += g_SystemData.m_PlaceCmd[i].m_nEnable != 0;
+    for (int i = 0; i < PLACECMD_START && i < g_SystemData.m_PlaceCmd.count(); ++i)
+      row += g_SystemData.m_PlaceCmd[i].m_nEnable != 0;
     return row;
   }
   bool RunUntilScene(int type, int limit = 5000) {
@@ -195,8 +192,7 @@ TEST_F(StagePlayTest, FromTheEntryToTheClear) {
   // The fixture's stage: a start message; here also the stage music named
   // after it, a slime of group 0 at (3, 4) (the other's group stays off), a
   // counting page for every timing and a clear when the second turn starts.
-  g_StageData.m_Events.at(0).m_Pages.at(0).m_Acts.push_back(
-      MakeAct(EVENTCMD_BGM, {BGMKIND_STAGE}, "bgm\\Boss.mid"));
+  g_StageData.m_Events.at(0).m_Pages.at(0).m_Acts.push_back(MakeAct(EVENTCMD_BGM, {BGMKIND_STAGE}, "bgm\\Boss.mid"));
   g_StageData.m_Units.at(0).m_nX = 3;
   g_StageData.m_Units.at(0).m_nY = 4;
   AddTimingPages();
@@ -205,52 +201,49 @@ TEST_F(StagePlayTest, FromTheEntryToTheClear) {
   g_StageData.m_Events.push_back(MakeEvent(0, 9, {clear}));
   const int money = g_GameProgress.m_nMoney;
 
-  When(MessageShown, 0, BUTTON_DECIDE);         // "てきをたおせ！"
-  DecideIn(STAGE_PLACEMENU);                    // はいち
-  DecideIn(STAGE_PLACE, STEP_PLACE_PICK);       // アレン
-  DecideIn(STAGE_PLACE, STEP_PLACE_CELL);       // on the anchor (1, 7)
+  When(MessageShown, 0, BUTTON_DECIDE);    // "てきをたおせ！"
+  DecideIn(STAGE_PLACEMENU);               // はいち
+  DecideIn(STAGE_PLACE, STEP_PLACE_PICK);  // アレン
+  DecideIn(STAGE_PLACE, STEP_PLACE_CELL);  // on the anchor (1, 7)
   When([](StageScene& s) { return OnGameThreadIn(s, STAGE_PLACE, STEP_PLACE_CELL) && g_Party[0].m_bPlaced; }, 0,
        BUTTON_CANCEL);
   When([](StageScene& s) { return OnGameThreadIn(s, STAGE_PLACE, STEP_PLACE_PICK); }, 0, BUTTON_CANCEL);
   const int startRow = StartRow();  // こうりゃくかいし
   for (int row = 0; row < startRow; ++row)
     When([=](StageScene& s) { return OnGameThreadIn(s, STAGE_PLACEMENU) && Cursor().row == row; }, DIR_DOWN, 0);
-  When([=](StageScene& s) { return OnGameThreadIn(s, STAGE_PLACEMENU) && Cursor().row == startRow; }, 0,
-       BUTTON_DECIDE);
+  When([=](StageScene& s) { return OnGameThreadIn(s, STAGE_PLACEMENU) && Cursor().row == startRow; }, 0, BUTTON_DECIDE);
   When([](StageScene& s) { return OnGameThreadIn(s, STAGE_START, STEP_START_CONFIRM); }, DIR_UP, 0);
   When([](StageScene& s) { return OnGameThreadIn(s, STAGE_START) && Cursor().row == 0; }, 0, BUTTON_DECIDE);
   DecideIn(STAGE_CURSOR, STEP_CURSOR_BROWSE);  // アレン under the cursor
-  CursorTo(STAGE_MOVE, 1, 7, 3, 5);             // below the slime
+  CursorTo(STAGE_MOVE, 1, 7, 3, 5);            // below the slime
   DecideIn(STAGE_MOVE, STEP_MOVE_MOVE);
-  DecideIn(STAGE_MOVE, STEP_MOVE_MENU);         // たたかう, the first row
+  DecideIn(STAGE_MOVE, STEP_MOVE_MENU);  // たたかう, the first row
   When([](StageScene& s) { return OnGameThreadIn(s, STAGE_ATTACK) && Cursor().row == 5; }, DIR_UP, 0);
   When([](StageScene& s) { return OnGameThreadIn(s, STAGE_ATTACK) && Cursor().row == 4; }, 0, BUTTON_DECIDE);
-  DecideIn(STAGE_CLEAR, STEP_END_SLIDE);        // the still banner at once
+  DecideIn(STAGE_CLEAR, STEP_END_SLIDE);  // the still banner at once
   DecideIn(STAGE_CLEAR, STEP_END_STILL);
 
-  ASSERT_TRUE(RunUntilScene(SCENE_WORLDMAP)) << "stuck in state " << (Stage() ? Stage()->m_nState : -1)
-                                             << " step " << (Stage() ? Stage()->m_nStep : -1) << " cursor "
-                                             << Cursor().col << "," << Cursor().row << " after script step "
-                                             << player_.next;
+  ASSERT_TRUE(RunUntilScene(SCENE_WORLDMAP))
+      << "stuck in state " << (Stage() ? Stage()->m_nState : -1) << " step " << (Stage() ? Stage()->m_nStep : -1)
+      << " cursor " << Cursor().col << "," << Cursor().row << " after script step " << player_.next;
 
   EXPECT_EQ(player_.next, player_.steps.size());
   const std::vector<int> road = {
-      STAGE_RESUME,    STAGE_PLACEMENU, STAGE_PLACE,       STAGE_PLACEMENU,    STAGE_START,  STAGE_CURSOR,
-      STAGE_MOVE,      STAGE_ATTACK,    STAGE_BEFOREBATTLE, STAGE_LEAVE,       STAGE_RESUME, STAGE_ACTIONEND,
-      STAGE_ENEMYTURN, STAGE_ENEMYAI,   STAGE_BEFOREBATTLE, STAGE_LEAVE,       STAGE_RESUME, STAGE_ENEMYTURN,
-      STAGE_CLEAR,     STAGE_LEAVE,
+      STAGE_RESUME, STAGE_PLACEMENU, STAGE_PLACE,     STAGE_PLACEMENU,    STAGE_START,
+      STAGE_CURSOR, STAGE_MOVE,      STAGE_ATTACK,    STAGE_BEFOREBATTLE, STAGE_LEAVE,
+      STAGE_RESUME, STAGE_ACTIONEND, STAGE_ENEMYTURN, STAGE_ENEMYAI,      STAGE_BEFOREBATTLE,
+      STAGE_LEAVE,  STAGE_RESUME,    STAGE_ENEMYTURN, STAGE_CLEAR,        STAGE_LEAVE,
   };
   EXPECT_EQ(player_.states, road);
   using T = std::vector<int>;
-  EXPECT_EQ(player_.timings,
-            (T{21, 21,       // the start message, then the counter
-               0, 7,         // the first turn starts
-               10, 11,       // before and after the player's battle (no event is held)
-               2, 9,         // the action's end
-               1, 8, 4, 7,   // the automatic turn end, the enemy turn starts
-               10, 11,       // the slime's battle
-               6, 9,         // its action's end
-               5, 8, 0, 0}));  // the enemy turn ends; the second turn's start clears the stage
+  EXPECT_EQ(player_.timings, (T{21, 21,           // the start message, then the counter
+                                0,  7,            // the first turn starts
+                                10, 11,           // before and after the player's battle (no event is held)
+                                2,  9,            // the action's end
+                                1,  8,  4, 7,     // the automatic turn end, the enemy turn starts
+                                10, 11,           // the slime's battle
+                                6,  9,            // its action's end
+                                5,  8,  0, 0}));  // the enemy turn ends; the second turn's start clears the stage
   EXPECT_EQ(player_.commands.front(), EVENTCMD_MESSAGE);
   EXPECT_EQ(std::count(player_.commands.begin(), player_.commands.end(), EVENTCMD_BGM), 1);
   ASSERT_EQ(g_battles.size(), 2u);
@@ -329,9 +322,8 @@ TEST_P(StageCloseTest, AClosingDuringAPageStartsNoFurtherPage) {
   held.m_nX = 0;
   held.m_nY = 0;
   held.m_Pages.push_back(first);
-  g_StageData.m_Events = {
-      held, MakeEvent(0, 1, {MakePage(EVENTTIMING_STAGESTART, {VarAct(11, VALUEOP_SET, 1)})}),
-      MakeEvent(0, 2, {MakePage(EVENTTIMING_ALLY_TURNSTART, {VarAct(12, VALUEOP_SET, 1)})})};
+  g_StageData.m_Events = {held, MakeEvent(0, 1, {MakePage(EVENTTIMING_STAGESTART, {VarAct(11, VALUEOP_SET, 1)})}),
+                          MakeEvent(0, 2, {MakePage(EVENTTIMING_ALLY_TURNSTART, {VarAct(12, VALUEOP_SET, 1)})})};
   ASSERT_TRUE(thGame.Start(GameLoop));
   // The main thread serves the stage's sends meanwhile, as its pump would,
   // and lets the page run a while before the close.
@@ -376,9 +368,10 @@ TEST_F(StageHeldDecideTest, DecideHeldThroughTwoMessagesClosesOnlyTheFirst) {
   StageScene* s = Stage();
   Thread pages;
   s->m_lpEventThread = &pages;
-  g_StageData.m_Events = {MakeEvent(0, 0, {MakePage(EVENTTIMING_STAGESTART,
-                                                     {MakeAct(EVENTCMD_MESSAGE, {}, "いち"), VarAct(10, VALUEOP_SET, 1),
-                                                      MakeAct(EVENTCMD_MESSAGE, {}, "に"), VarAct(11, VALUEOP_SET, 1)})})};
+  g_StageData.m_Events = {
+      MakeEvent(0, 0,
+                {MakePage(EVENTTIMING_STAGESTART, {MakeAct(EVENTCMD_MESSAGE, {}, "いち"), VarAct(10, VALUEOP_SET, 1),
+                                                   MakeAct(EVENTCMD_MESSAGE, {}, "に"), VarAct(11, VALUEOP_SET, 1)})})};
   g_FrameServices.PollInput = CountedPoll;
   // Decide pressed and held for 40 polls, then pressed again at poll 60.
   ASSERT_TRUE(InputScriptLoad("0 Z down\n40 Z up\n60 Z down\n62 Z up\n"));

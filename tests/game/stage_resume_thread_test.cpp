@@ -40,8 +40,8 @@ const SceneBase::Handler TestBattle::kStates[2] = {&SceneBase::StateFadeIn, &Sce
 // A page at `timing` that appends `digit` to variable 1 (x 10 + digit), so
 // the variable spells the order the pages ran in.
 EventPage Recorder(int timing, int digit, bool clears = false) {
-  EventPage p = build::Page(timing, {build::Act(EVENTCMD_VAR, {1, VALUEOP_MUL, 10}),
-                                     build::Act(EVENTCMD_VAR, {1, VALUEOP_ADD, digit})});
+  EventPage p = build::Page(
+      timing, {build::Act(EVENTCMD_VAR, {1, VALUEOP_MUL, 10}), build::Act(EVENTCMD_VAR, {1, VALUEOP_ADD, digit})});
   if (clears) p.m_Acts.push_back(build::Act(EVENTCMD_STAGECLEAR, {}));
   return p;
 }
@@ -154,7 +154,8 @@ TEST_F(StageResumeTest, AfterBattleTimingsRunInTheirOrder) {
   // Each plain timing has an event of its own; the friend-side unit holds the
   // event of the three held timings.
   g_StageData.m_Events = {EventOf({Recorder(EVENTTIMING_BATTLEEND, 1)}), EventOf({Recorder(EVENTTIMING_BATTLEWON, 3)}),
-                          EventOf({Recorder(EVENTTIMING_LEADERLOST, 5)}), EventOf({Recorder(EVENTTIMING_BATTLELOST, 6)}),
+                          EventOf({Recorder(EVENTTIMING_LEADERLOST, 5)}),
+                          EventOf({Recorder(EVENTTIMING_BATTLELOST, 6)}),
                           EventOf({Recorder(EVENTTIMING_HOLDER_BATTLEEND, 2), Recorder(EVENTTIMING_HOLDER_BATTLEWON, 4),
                                    Recorder(EVENTTIMING_HOLDER_BATTLELOST, 7)})};
   for (const Case& c : cases) {

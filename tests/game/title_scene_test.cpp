@@ -76,7 +76,7 @@ TEST_F(TitleTest, LoadListShowsTwentySlotsAndPagesByNineteen) {
   OpenLoadList();
   EXPECT_EQ(Title().m_nListRows, 20);
   EXPECT_TRUE(g_SaveSlots[0].m_bExist && g_SaveSlots[1].m_bExist && !g_SaveSlots[2].m_bExist);
-  EXPECT_TRUE(PixelIs(151, 31, SC_FRAME));               // the list's frame
+  EXPECT_TRUE(PixelIs(151, 31, SC_FRAME));                 // the list's frame
   EXPECT_TRUE(CellAt(152, 48, SampleCellOf(CELL_ARROW)));  // the arrow on slot 1
   const int expect[][2] = {{19, 19}, {38, 38}, {57, 57}, {76, 76}, {95, 79}, {98, 79}};
   for (const auto& e : expect) {

@@ -30,15 +30,15 @@ class SavePanelTest : public PanelTestBase {
 
 TEST_F(SavePanelTest, ListsTheSlotsFromTheTop) {
   DrawSaveSlotList(&g_BackBuffer, 152, 32, slots_, 0, 5);
-  EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 151, 31), FixtureColor(189));        // the frame of 320 x 96
+  EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 151, 31), FixtureColor(189));  // the frame of 320 x 96
   EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 152 + 320, 128), FixtureColor(189));
-  EXPECT_GT(Count(152, 32, 320, 15, 190), 50);                           // "    セーブデータ"
-  EXPECT_EQ(Count(152, 32, 64, 15, 190), 0);                             // after four blanks
+  EXPECT_GT(Count(152, 32, 320, 15, 190), 50);  // "    セーブデータ"
+  EXPECT_EQ(Count(152, 32, 64, 15, 190), 0);    // after four blanks
   for (int row : {47, 63, 79, 95, 111}) EXPECT_EQ(Count(152, row, 320, 1, 189), 320) << row;
   EXPECT_LT(Count(152, 127, 320, 1, 189), 320);  // no separator under the last row
   for (int i = 0; i < 5; ++i) EXPECT_GT(Count(168, 48 + 16 * i, 32, 15, 190), 5) << i;  // 1 .. 5
-  EXPECT_GT(Count(216, 48, 200, 15, 190), 40);  // "1200S 3P"
-  EXPECT_EQ(Count(216, 64, 200, 15, 190), 0);   // an empty slot shows only its number
+  EXPECT_GT(Count(216, 48, 200, 15, 190), 40);                                          // "1200S 3P"
+  EXPECT_EQ(Count(216, 64, 200, 15, 190), 0);  // an empty slot shows only its number
 }
 
 // Past the last slot the rows stay empty.

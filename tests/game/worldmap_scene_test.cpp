@@ -84,7 +84,9 @@ class WorldMapTest : public SceneTest {
   }
   // The chip picture of cell number n at screen cell (c, r).
   static bool ChipAt(int c, int r, int n) { return CellAt(32 * c, 32 * r, WorldChipCell(n)); }
-  static bool NodeAt(int c, int r, bool cleared, int row) { return CellAt(32 * c, 32 * r, WorldEventCell(row, cleared)); }
+  static bool NodeAt(int c, int r, bool cleared, int row) {
+    return CellAt(32 * c, 32 * r, WorldEventCell(row, cleared));
+  }
   static bool WalkerFaces(int facing, int frame) { return CellAt(288, 224, WalkerCell(facing, frame)); }
 };
 
@@ -98,11 +100,11 @@ TEST_F(WorldMapTest, EntersWithTheMusicTheRestoredPartyAndTheMapAroundTheWalker)
   EXPECT_EQ(g_Party[0].m_Param[0].m_nNow, g_Party[0].m_Param[0].m_nBase);
   EXPECT_EQ(World().m_nViewX, -7);
   EXPECT_EQ(World().m_nViewY, -4);
-  EXPECT_TRUE(ChipAt(8, 7, kRoad));            // world (1, 3)
-  EXPECT_TRUE(NodeAt(10, 7, false, 1));        // stage 1 at (3, 3)
-  EXPECT_TRUE(NodeAt(11, 6, true, 2));         // stage 5, cleared
-  EXPECT_TRUE(PixelIs(1, 1, SC_BACKDROP));     // outside the map: the background colour
-  EXPECT_TRUE(WalkerFaces(0, 0));              // facing down
+  EXPECT_TRUE(ChipAt(8, 7, kRoad));         // world (1, 3)
+  EXPECT_TRUE(NodeAt(10, 7, false, 1));     // stage 1 at (3, 3)
+  EXPECT_TRUE(NodeAt(11, 6, true, 2));      // stage 5, cleared
+  EXPECT_TRUE(PixelIs(1, 1, SC_BACKDROP));  // outside the map: the background colour
+  EXPECT_TRUE(WalkerFaces(0, 0));           // facing down
 }
 
 // A step turns the walker, records the cell it left and moves the view; the

@@ -48,8 +48,7 @@ void ExpectAlike(const Picture& a, const Picture& b, const std::string& what) {
 }
 
 // The drawing in every mode, compared with the 3-D 32-bit picture.
-void ExpectAllModesAlike(const std::function<void(DrawFixture&)>& draw, int x, int y, int w, int h,
-                         const char* what) {
+void ExpectAllModesAlike(const std::function<void(DrawFixture&)>& draw, int x, int y, int w, int h, const char* what) {
   const Picture reference = Render(DrawMode::D3D32, draw, x, y, w, h);
   for (DrawMode m : AllDrawModes()) {
     if (m == DrawMode::D3D32) continue;
@@ -145,10 +144,10 @@ TEST(DrawFill, WindowBoxesAtTheScreenEdgesLookAlike) {
         const int rows[] = {2};
         ASSERT_TRUE(DDCreateSurfaceTable(g_SD, rows, 1));
         DDFillSurface(&g_BackBuffer, 16);
-        DDDrawWindow(&g_BackBuffer, 0, 0, 100, 40, &g_SD[2], 1, 189);       // at the top-left corner
-        DDDrawWindow(&g_BackBuffer, 0, 200, 640, 40, &g_SD[2], 1, 189);     // the full width
-        DDDrawWindow(&g_BackBuffer, 300, 100, 120, 60, &g_SD[2], 2, 150);   // inside
-        DDDrawFrame(&g_BackBuffer, 600, 440, 80, 80, 3, 30);                // past the corner
+        DDDrawWindow(&g_BackBuffer, 0, 0, 100, 40, &g_SD[2], 1, 189);      // at the top-left corner
+        DDDrawWindow(&g_BackBuffer, 0, 200, 640, 40, &g_SD[2], 1, 189);    // the full width
+        DDDrawWindow(&g_BackBuffer, 300, 100, 120, 60, &g_SD[2], 2, 150);  // inside
+        DDDrawFrame(&g_BackBuffer, 600, 440, 80, 80, 3, 30);               // past the corner
       },
       0, 0, 640, 480, "window boxes");
   // The box at (0, 0) keeps its own first column and row: the frame is outside.
@@ -207,10 +206,10 @@ TEST_P(BlitModes, BitmapTextFindsItsCellsWrapsAndStartsNewLines) {
   auto cellColour = [](int c, int r) { return FixtureColor(1 + (c + 16 * r) % 250); };
   DDFillSurface(&g_BackBuffer, 16);
   DDDrawBitmapText(&g_BackBuffer, 8, 0, 8, 16, &g_SD[1], "A\nB\xB1\xC0");
-  EXPECT_TRUE(NearRgb(ReadRgbAt(&g_BackBuffer, 10, 4), cellColour(1, 4), fx.tolerance()));    // 'A' 0x41
-  EXPECT_TRUE(NearRgb(ReadRgbAt(&g_BackBuffer, 10, 20), cellColour(2, 4), fx.tolerance()));   // 'B' below, at x
-  EXPECT_TRUE(NearRgb(ReadRgbAt(&g_BackBuffer, 18, 20), cellColour(1, 1), fx.tolerance()));   // 0xB1: row 1
-  EXPECT_TRUE(NearRgb(ReadRgbAt(&g_BackBuffer, 26, 20), cellColour(0, 8), fx.tolerance()));   // 0xC0: row 8
+  EXPECT_TRUE(NearRgb(ReadRgbAt(&g_BackBuffer, 10, 4), cellColour(1, 4), fx.tolerance()));   // 'A' 0x41
+  EXPECT_TRUE(NearRgb(ReadRgbAt(&g_BackBuffer, 10, 20), cellColour(2, 4), fx.tolerance()));  // 'B' below, at x
+  EXPECT_TRUE(NearRgb(ReadRgbAt(&g_BackBuffer, 18, 20), cellColour(1, 1), fx.tolerance()));  // 0xB1: row 1
+  EXPECT_TRUE(NearRgb(ReadRgbAt(&g_BackBuffer, 26, 20), cellColour(0, 8), fx.tolerance()));  // 0xC0: row 8
   // 81 cells of 8 reach 640: the 81st starts the next line at x.
   DDPrintf(&g_BackBuffer, 0, 100, 8, 16, &g_SD[1], "%s", std::string(81, 'C').c_str());
   EXPECT_TRUE(NearRgb(ReadRgbAt(&g_BackBuffer, 636, 104), cellColour(3, 4), fx.tolerance()));
@@ -254,7 +253,8 @@ TEST(DrawBlit, BatchedBlitsDrawTheSamePictureAsSingleOnes) {
       for (int i = 0; i < 40; ++i) {
         DDBltFast(&g_BackBuffer, (i % 10) * 32, (i / 10) * 32, 32, 32, &g_SD[12], (i % 2) * 32, (i / 2 % 2) * 32, 0);
       }
-      for (int i = 0; i < 12; ++i) DDBltFast(&g_BackBuffer, i * 20, 10 + i * 7, 32, 32, &g_SD[13], (i % 2) * 32, 0, i % 3 ? 1 : 0);
+      for (int i = 0; i < 12; ++i)
+        DDBltFast(&g_BackBuffer, i * 20, 10 + i * 7, 32, 32, &g_SD[13], (i % 2) * 32, 0, i % 3 ? 1 : 0);
       if (batched) DDEndSpriteBatch();
     };
   };
@@ -283,7 +283,7 @@ TEST(DrawBlit, ACpuBlitInsideABatchIsDrawnBeforeTheQueuedQuadsAndNestingLosesNot
   EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 10, 2), FixtureColor(6));
   DDEndSpriteBatch();
   EXPECT_EQ(g_SpriteBatch.bOpen, 0);
-  EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 6, 2), FixtureColor(5));   // the queued quad over the CPU blit
+  EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 6, 2), FixtureColor(5));  // the queued quad over the CPU blit
   EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 10, 2), FixtureColor(6));
   EXPECT_EQ(ReadRgbAt(&g_BackBuffer, 22, 2), FixtureColor(5));
 }

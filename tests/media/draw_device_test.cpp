@@ -37,7 +37,7 @@ TEST_P(DrawModeTest, OpensWithTheFormatsAndStandardSurfacesOfItsMode) {
   if (m.d3d) {
     ASSERT_NE(lpDTCon, nullptr);
     EXPECT_EQ(DDInfo, nullptr);
-    const PixelFormat expected = m.bpp == 32 ? PixelFormat::X8R8G8B8
+    const PixelFormat expected = m.bpp == 32    ? PixelFormat::X8R8G8B8
                                  : m.windowMode ? PixelFormat::A1R5G5B5
                                                 : PixelFormat::R5G6B5;
     EXPECT_EQ(lpDTCon->fmtBackBuffer, expected);
@@ -144,9 +144,9 @@ TEST(DrawInit, TwoDSetUpStepsFailWithTheirNumbers) {
   struct Case {
     DDFault fault;
     int windowMode;
-  } cases[] = {{DDFault::CreateObject, 0}, {DDFault::CooperativeLevel, 1}, {DDFault::DisplayMode, 0},
-               {DDFault::CreatePrimary, 0}, {DDFault::AttachedSurface, 0}, {DDFault::SystemSurface, 1},
-               {DDFault::CreatePalette, 1}, {DDFault::CreateClipper, 1}, {DDFault::ClipperHWnd, 1},
+  } cases[] = {{DDFault::CreateObject, 0},  {DDFault::CooperativeLevel, 1}, {DDFault::DisplayMode, 0},
+               {DDFault::CreatePrimary, 0}, {DDFault::AttachedSurface, 0},  {DDFault::SystemSurface, 1},
+               {DDFault::CreatePalette, 1}, {DDFault::CreateClipper, 1},    {DDFault::ClipperHWnd, 1},
                {DDFault::SetClipper, 1}};
   TempGameDir dir;
   PlatformSetHeadless(true);
@@ -240,7 +240,7 @@ TEST_F(FrameTiming, LimiterReleasesEveryIntegerPeriodAndZeroAlways) {
 TEST_F(FrameTiming, LimiterSurvivesTheCounterWrap) {
   FakeClockEnable(0xFFFFFFF0u);
   DDResetFrameTiming();
-  EXPECT_TRUE(FrameLimiter(60));    // due again 16 ms later, after the wrap
+  EXPECT_TRUE(FrameLimiter(60));  // due again 16 ms later, after the wrap
   FakeClockAdvance(10);
   EXPECT_FALSE(FrameLimiter(60));
   FakeClockAdvance(6);

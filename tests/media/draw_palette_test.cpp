@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, PaletteModes, ::testing::ValuesIn(AllDrawModes()
 TEST(Fades, StepsPerSpeedSkipAndRearming) {
   DrawFixture fx(DrawMode::D3D32);
   ASSERT_TRUE(fx.ok());
-  EXPECT_EQ(StepsUntilDone(true, 10), 10);   // 90, 80, ..., 10, then 0
-  EXPECT_EQ(StepsUntilDone(true, 20), 6);    // 90, 70, 50, 30, 10, then 0
+  EXPECT_EQ(StepsUntilDone(true, 10), 10);  // 90, 80, ..., 10, then 0
+  EXPECT_EQ(StepsUntilDone(true, 20), 6);   // 90, 70, 50, 30, 10, then 0
   EXPECT_EQ(StepsUntilDone(false, 10), 10);
   EXPECT_EQ(StepsUntilDone(false, 10), 10);  // a second fade-in starts at 0 again
   // A skipped fade-out is done at once and shows black; the next starts at 90,
@@ -211,7 +211,8 @@ TEST(Fades, TwoDimensionalStepsBlendEverySnapshotPixelTowardsTheColour) {
         }
       } else {
         want = under[i] & 0xFF000000u;
-        for (int c = 0; c < 3; ++c) want |= (((snap[i] >> (16 - 8 * c)) & 0xFF) * f + colour[c] * (256 - f)) >> 8 << (16 - 8 * c);
+        for (int c = 0; c < 3; ++c)
+          want |= (((snap[i] >> (16 - 8 * c)) & 0xFF) * f + colour[c] * (256 - f)) >> 8 << (16 - 8 * c);
       }
       ASSERT_EQ(ReadRaw(&g_BackBuffer, static_cast<int>(i % 640), static_cast<int>(i / 640)), want)
           << DrawModeName(mode) << " snapshot " << std::hex << snap[i];
@@ -241,7 +242,7 @@ TEST(PaletteRotation, MovesTheBandAndTakesTheShiftModuloItsSize) {
   struct Case {
     int shift, direction, at, from;
   } cases[] = {
-      {1, 0, 192, 199}, {1, 0, 193, 192}, {1, 1, 199, 192}, {1, 1, 192, 193},
+      {1, 0, 192, 199}, {1, 0, 193, 192},  {1, 1, 199, 192}, {1, 1, 192, 193},
       {9, 0, 192, 199}, {-1, 0, 192, 193}, {8, 0, 195, 195}, {0, 1, 197, 197},
   };
   for (const Case& c : cases) {

@@ -237,7 +237,8 @@ TEST(Surfaces, SixteenBitCopyOfTrueColourPicturesNeverMakesTransparentPixels) {
   EXPECT_EQ(ReadRaw(&g_SD[20], 0, 0), 0xF81Fu);
   EXPECT_EQ(ReadRaw(&g_SD[20], 1, 0), 0xF81Eu);
   EXPECT_EQ(ReadRaw(&g_SD[20], 2, 0), 0xF81Eu);
-  EXPECT_EQ(ReadRaw(&g_SD[20], 3, 0), (ReduceChannel(0x10, 31) << 11 | ReduceChannel(0x20, 63) << 5 | ReduceChannel(0x30, 31)));
+  EXPECT_EQ(ReadRaw(&g_SD[20], 3, 0),
+            (ReduceChannel(0x10, 31) << 11 | ReduceChannel(0x20, 63) << 5 | ReduceChannel(0x30, 31)));
 }
 
 TEST(Surfaces, AnEightBitDisplayCopiesOnlyPalettePictures) {

@@ -10,10 +10,10 @@
 #include "media/draw/device.h"
 #include "media/draw/font.h"
 #include "media/draw/palette.h"
+#include "platform/gfx/ddraw.h"
 #include "platform/text/glyph.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/report_log.h"
-#include "platform/gfx/ddraw.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ class FontModeTest : public ::testing::TestWithParam<DrawMode> {};
 
 std::string ParamName(const ::testing::TestParamInfo<DrawMode>& p) { return DrawModeName(p.param); }
 
-#define OPEN_FONTS(draw, fonts)                       \
+#define OPEN_FONTS(draw, fonts)                                 \
   if (!HaveJapaneseFont()) GTEST_SKIP() << "no font installed"; \
-  DrawFixture draw(GetParam());                       \
-  ASSERT_TRUE(draw.ok());                             \
-  FontFixture fonts(draw);                            \
+  DrawFixture draw(GetParam());                                 \
+  ASSERT_TRUE(draw.ok());                                       \
+  FontFixture fonts(draw);                                      \
   ASSERT_TRUE(fonts.ok())
 
 // The full-width characters beyond the prefill that a test draws, all distinct.
@@ -68,8 +68,9 @@ TEST_P(FontModeTest, BoxedTextCentresOnTheSkin) {
   ReferenceCanvas expect{640, 480, std::vector<uint32_t>(640 * 480, FixtureColor(kBackground))};
   for (int y = 223; y < 257; ++y)
     for (int x = 291; x < 349; ++x)
-      expect.pixels[static_cast<size_t>(y) * 640 + x] =
-          (x == 291 || x == 348 || y == 223 || y == 256) ? FixtureColor(189) : FixtureColor(FontFixture::SkinColor(x - 292, y - 224));
+      expect.pixels[static_cast<size_t>(y) * 640 + x] = (x == 291 || x == 348 || y == 223 || y == 256)
+                                                            ? FixtureColor(189)
+                                                            : FixtureColor(FontFixture::SkinColor(x - 292, y - 224));
   for (int i = 0; i < 3; ++i)  // icons of a, b, c
     for (int y = 224; y < 240; ++y)
       for (int x = 300 + 16 * i; x < 316 + 16 * i; ++x)
@@ -126,7 +127,10 @@ TEST(FontCache, SheetsMatchTheUncachedPathAndFillWithoutEviction) {
     DrawFixture draw(mode);
     ASSERT_TRUE(draw.ok());
     std::string fresh = FreshFullWidth(1100);
-    std::string line = "Ab\xB1\xDF" "0あ　" + fresh.substr(0, 2) + "~";
+    std::string line =
+        "Ab\xB1\xDF"
+        "0あ　" +
+        fresh.substr(0, 2) + "~";
     std::vector<uint32_t> uncached;
     {
       FontFixture fonts(draw, 0);
@@ -236,6 +240,7 @@ TEST(FontD3D, TextInsideAnOpenBatchStaysOnTop) {
       ReferenceText(g_Font[0], "前景の文字", 20, 10, FixtureColor(190), FixtureColor(kBackground), false);
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 200; ++x)
-      if (expect.At(x, y) != FixtureColor(190)) expect.pixels[static_cast<size_t>(y) * 640 + x] = FixtureColor(FontFixture::SkinColor(x, y));
+      if (expect.At(x, y) != FixtureColor(190))
+        expect.pixels[static_cast<size_t>(y) * 640 + x] = FixtureColor(FontFixture::SkinColor(x, y));
   EXPECT_EQ(CountDifferences(&g_BackBuffer, expect, 0, 0, 200, 40, 0), 0);
 }

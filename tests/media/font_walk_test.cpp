@@ -26,14 +26,12 @@ TEST(FontWalk, ClassifiesBytes) {
     bool icons;
     const char* kinds;
   } cases[] = {
-      {"ab c", true, "ii i"},
-      {"ab c", false, "ss s"},
-      {"ａｂ", true, "FF"},          // full-width letters are never icons
-      {"あ　い", false, "F_F"},      // the full-width space takes a cell
-      {"\xB1\xDF", false, "ss"},     // half-width katakana are single bytes
-      {"x\x82", false, "ss"},        // a lead byte at the end
-      {"\x82\nx", false, "s/s"},     // a lead byte before a newline
-      {"\x82\x20", false, "s "},     // a lead byte before a byte that is no trail
+      {"ab c", true, "ii i"},    {"ab c", false, "ss s"}, {"ａｂ", true, "FF"},  // full-width letters are never icons
+      {"あ　い", false, "F_F"},                                                  // the full-width space takes a cell
+      {"\xB1\xDF", false, "ss"},                                                 // half-width katakana are single bytes
+      {"x\x82", false, "ss"},                                                    // a lead byte at the end
+      {"\x82\nx", false, "s/s"},                                                 // a lead byte before a newline
+      {"\x82\x20", false, "s "},  // a lead byte before a byte that is no trail
   };
   for (const Case& c : cases) EXPECT_EQ(Kinds(c.text, c.icons), c.kinds) << c.text;
 }
@@ -55,11 +53,7 @@ TEST(FontWalk, Measures) {
   } cases[] = {
       {"abc\n", 16, 48, 32},  // a trailing newline adds an empty line
       {"   ", 16, 48, 16},    // spaces still take their cells
-      {"あい\nabc", 16, 48, 32},
-      {"\x82", 16, 16, 16},
-      {"\x82\n", 16, 16, 32},
-      {"", 16, 0, 16},
-      {"ab", 32, 64, 32},
+      {"あい\nabc", 16, 48, 32}, {"\x82", 16, 16, 16}, {"\x82\n", 16, 16, 32}, {"", 16, 0, 16}, {"ab", 32, 64, 32},
   };
   for (const Case& c : cases) {
     int w = -1, h = -1;
@@ -102,8 +96,10 @@ TEST(FontWalk, PrefillAndHalfSheetText) {
     EXPECT_EQ(cell.cy, (c / 16) * 16) << c;
     const auto b = static_cast<unsigned char>(cell.code[0]);
     uint32_t cp = 1;
-    if (IsSjisLead(static_cast<unsigned char>(c))) EXPECT_TRUE(TextDecodeChar(cell.code, 1, &cp) == 1 && cp == 0) << c;
-    else EXPECT_EQ(b, c);
+    if (IsSjisLead(static_cast<unsigned char>(c)))
+      EXPECT_TRUE(TextDecodeChar(cell.code, 1, &cp) == 1 && cp == 0) << c;
+    else
+      EXPECT_EQ(b, c);
     ++c;
   }
   EXPECT_EQ(c, 256);

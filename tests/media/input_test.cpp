@@ -177,7 +177,8 @@ TEST_F(InputTest, AMissingPadIsTriedOncePer121PollsAndFoundWhenPluggedIn) {
 }
 
 // CustomKey.dat bytes: entries {device, code}, then the three counts.
-std::string KeyFile(const std::vector<std::pair<int32_t, uint16_t>>& keys, int32_t nKeys, int32_t nJoys, int32_t custom) {
+std::string KeyFile(const std::vector<std::pair<int32_t, uint16_t>>& keys, int32_t nKeys, int32_t nJoys,
+                    int32_t custom) {
   std::string b;
   auto put = [&](uint32_t v, int n) {
     for (int i = 0; i < n; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -196,8 +197,8 @@ std::string KeyFile(const std::vector<std::pair<int32_t, uint16_t>>& keys, int32
 
 TEST_F(InputTest, CustomKeyFileRoundTripShortAndMissingFiles) {
   TempGameDir dir;
-  const std::vector<std::pair<int32_t, uint16_t>> keys = {{8, 'J'}, {8, 'L'}, {0, 1024}, {0, 2048}, {0, 1},
-                                                          {8, 'K'}, {1, 4},    {8, 0x20}};
+  const std::vector<std::pair<int32_t, uint16_t>> keys = {{8, 'J'}, {8, 'L'}, {0, 1024}, {0, 2048},
+                                                          {0, 1},   {8, 'K'}, {1, 4},    {8, 0x20}};
   dir.WriteFile("user_data/CustomKey.dat", KeyFile(keys, 12, 2, 1));
   KeyConfig cfg;
   ASSERT_TRUE(LoadKeyConfig("user_data\\CustomKey.dat", &cfg));
@@ -238,9 +239,9 @@ TEST_F(InputTest, CustomMappingReadsPadAxesAndButtonsAndKeys) {
   g_KeyConfig.aKey[0] = {1, JOYAXIS_XLEFT};
   g_KeyConfig.aKey[1] = {8, 'L'};
   g_KeyConfig.aKey[2] = {0, JOYAXIS_YUP};
-  g_KeyConfig.aKey[4] = {0, 1};               // button 1: pad 0's first button
-  g_KeyConfig.aKey[5] = {8, 'K'};             // button 2: a key
-  g_KeyConfig.aKey[6] = {1, JOYAXIS_XLEFT};   // button 3: an axis code counts only as a button mask
+  g_KeyConfig.aKey[4] = {0, 1};              // button 1: pad 0's first button
+  g_KeyConfig.aKey[5] = {8, 'K'};            // button 2: a key
+  g_KeyConfig.aKey[6] = {1, JOYAXIS_XLEFT};  // button 3: an axis code counts only as a button mask
   InputState s = Player();
   JoystickSnapshotSet(0, true, 32768, 0, 1);
   JoystickSnapshotSet(1, true, 0, 32768, 0);

@@ -121,9 +121,7 @@ class BgmTest : public ::testing::Test {
       if ((e.bytes[0] & 0xF0) == 0x90) keys.push_back(e.bytes[1]);
     return keys;
   }
-  int MidiStreams() {
-    return (bgm_.Midi().StreamAt(0) ? 1 : 0) + (bgm_.Midi().StreamAt(1) ? 1 : 0);
-  }
+  int MidiStreams() { return (bgm_.Midi().StreamAt(0) ? 1 : 0) + (bgm_.Midi().StreamAt(1) ? 1 : 0); }
   bool NoVectorError() {
     for (const std::string& l : ReportLogLines())
       if (l.rfind("err Vector", 0) == 0) return false;
@@ -193,7 +191,7 @@ TEST_F(BgmTest, ATrackThatPlaysGoesOnUnlessForced) {
   MidiStream* before = bgm_.Midi().StreamAt(0);
   ASSERT_TRUE(bgm_.Play(0, BGM_WORLDMAP, false, false));  // the camp: same track goes on
   EXPECT_EQ(bgm_.Midi().StreamAt(0), before);
-  EXPECT_EQ(PlayMidi(25000), std::vector<int>{20});  // the loop, not a restart
+  EXPECT_EQ(PlayMidi(25000), std::vector<int>{20});      // the loop, not a restart
   ASSERT_TRUE(bgm_.Play(0, BGM_WORLDMAP, false, true));  // forced: from the beginning
   EXPECT_EQ(PlayMidi(1024), std::vector<int>{20});
 }

@@ -27,12 +27,14 @@ bool Convert(const std::string& file, std::vector<BYTE>& image) {
 
 TEST(SmfLoader, Format0WithRunningStatusAndAMarkerBecomesAnImageWithFullStatusBytes) {
   SmfTrack t;
-  t.NoteOn(0, 0, 60, 100).Ev(10, {62, 90});  // running status
+  t.NoteOn(0, 0, 60, 100).Ev(10, {62, 90});                                 // running status
   t.Meta(96, 0x06, "A").Ev(0, {0x90, 64, 80}).Ev(5, {0xC1, 7}).Ev(0, {8});  // marker, then running 2-byte
   t.Sysex(3, 0xF0, std::string("\x7E\x7F\x09\x01\xF7", 5)).End(20);
   std::vector<BYTE> image;
   ASSERT_TRUE(Convert(SmfFile(0, 96, {t}), image));
-  std::string events = std::string("\x00\x90\x3C\x64", 4) + "\x0A\x90\x3E\x5A" + "\x60\xFF\x06\x01" "A" +
+  std::string events = std::string("\x00\x90\x3C\x64", 4) + "\x0A\x90\x3E\x5A" +
+                       "\x60\xFF\x06\x01"
+                       "A" +
                        std::string("\x00\x90\x40\x50", 4) + "\x05\xC1\x07" + std::string("\x00\xC1\x08", 3) +
                        std::string("\x03\xF0\x05\x7E\x7F\x09\x01\xF7", 8) + std::string("\x14\xFF\x2F\x00", 4);
   EXPECT_EQ(image, Image(96, events));
@@ -66,8 +68,8 @@ TEST(SmfLoader, Format1TracksMergeByTimeWithTheLowerTrackFirstAndOneEndAtTheLate
   std::vector<BYTE> image;
   ASSERT_TRUE(Convert(SmfFile(1, 480, {a, b, c}), image));
   std::string events = std::string("\x00\xFF\x51\x03\x06\x1A\x80", 7) + std::string("\x00\x90\x3C\x01", 4) +
-                       std::string("\x00\x91\x3D\x02", 4) + std::string("\x00\x92\x3F\x04", 4) +
-                       "\x04\x91\x3E\x03" + std::string("\x00\x92\x40\x05", 4) + std::string("\x32\xFF\x2F\x00", 4);
+                       std::string("\x00\x91\x3D\x02", 4) + std::string("\x00\x92\x3F\x04", 4) + "\x04\x91\x3E\x03" +
+                       std::string("\x00\x92\x40\x05", 4) + std::string("\x32\xFF\x2F\x00", 4);
   EXPECT_EQ(image, Image(480, events));
 }
 
@@ -122,18 +124,21 @@ TEST(SmfLoader, BadFilesAreRefusedWithTheirReportLine) {
       {"chunk length past the end", SmfFile(0, 96, {}, 1) + SmfChunk("MTrk", ok.data, 1000), broken},
       {"more tracks declared than present", SmfFile(1, 96, {ok}, 2), broken},
       {"no end of track", SmfFile(0, 96, {track(std::string("\x00\x90\x3C\x01", 4))}), broken},
-      {"meta length past the chunk", SmfFile(0, 96, {track(std::string("\x00\xFF\x01\x7F" "ab\x00\xFF\x2F\x00", 10))}),
+      {"meta length past the chunk",
+       SmfFile(0, 96,
+               {track(std::string("\x00\xFF\x01\x7F"
+                                  "ab\x00\xFF\x2F\x00",
+                                  10))}),
        broken},
       {"sysex length past the chunk",
        SmfFile(0, 96, {track(std::string("\x00\xF0\x8F\xFF\xFF\x7F\x00\xFF\x2F\x00", 10))}), broken},
-      {"running status at the start", SmfFile(0, 96, {track(std::string("\x00\x3C\x01\x00\xFF\x2F\x00", 7))}),
-       broken},
+      {"running status at the start", SmfFile(0, 96, {track(std::string("\x00\x3C\x01\x00\xFF\x2F\x00", 7))}), broken},
       {"running status after a meta with no channel status before",
        SmfFile(0, 96, {track(std::string("\x00\xFF\x06\x00\x00\x3D\x01\x00\xFF\x2F\x00", 11))}), broken},
       {"running status after a sysex with no channel status before",
        SmfFile(0, 96, {track(std::string("\x00\xF0\x01\xF7\x00\x3D\x01\x00\xFF\x2F\x00", 11))}), broken},
-      {"running status from another track",
-       SmfFile(1, 96, {ok, track(std::string("\x00\x3D\x01\x00\xFF\x2F\x00", 7))}), broken},
+      {"running status from another track", SmfFile(1, 96, {ok, track(std::string("\x00\x3D\x01\x00\xFF\x2F\x00", 7))}),
+       broken},
       {"a status of the wire only", SmfFile(0, 96, {track(std::string("\x00\xF8\x00\xFF\x2F\x00", 6))}), broken},
       {"a data byte with bit 7", SmfFile(0, 96, {track(std::string("\x00\x90\x3C\x81\x00\xFF\x2F\x00", 8))}), broken},
       {"a delta of five bytes", SmfFile(0, 96, {track(std::string("\x81\x81\x81\x81\x01\xFF\x2F\x00", 8))}), broken},
@@ -153,8 +158,8 @@ TEST(SmfLoader, VariableLengthQuantities) {
   struct Case {
     DWORD value;
     BYTE size;
-  } cases[] = {{0, 1}, {127, 1}, {128, 2}, {16383, 2}, {16384, 3}, {(1u << 21) - 1, 3}, {1u << 21, 4},
-               {(1u << 28) - 1, 4}};
+  } cases[] = {{0, 1},        {127, 1},           {128, 2}, {16383, 2}, {16384, 3}, {(1u << 21) - 1, 3},
+               {1u << 21, 4}, {(1u << 28) - 1, 4}};
   for (const Case& c : cases) {
     BYTE buf[4];
     ASSERT_EQ(WriteVarLen(buf, c.value), c.size) << c.value;

@@ -60,8 +60,10 @@ class MidiPlayback : public ::testing::Test {
   std::vector<Note> Notes() {
     std::vector<Note> out;
     for (const MidiRecorder::Entry& e : rec_.Take()) {
-      if ((e.bytes[0] & 0xF0) == 0x90) out.push_back(Note{e.stream, e.frame, e.bytes[1]});
-      else EXPECT_EQ(e.bytes[0] & 0xF0, 0xB0);
+      if ((e.bytes[0] & 0xF0) == 0x90)
+        out.push_back(Note{e.stream, e.frame, e.bytes[1]});
+      else
+        EXPECT_EQ(e.bytes[0] & 0xF0, 0xB0);
     }
     return out;
   }
@@ -92,8 +94,8 @@ TEST_F(MidiPlayback, NotesSoundAtTheTimesOfTheTempoMapAndAMarkersTicksAreCarried
   Render({s.get()}, 100000);
   // 96 ticks: 22050 frames at 500000 us, 11025 at 250000; 48 ticks at 250000 =
   // 5512.5; then 96 ticks at 1000000 us = 44100.
-  std::vector<Note> expect = {{0, 1024, 1}, {0, 1024 + 22050, 2}, {0, 1024 + 22050 + 11025, 3},
-                              {0, 1024 + 22050 + 11025 + 5512 + 44100, 4}};
+  std::vector<Note> expect = {
+      {0, 1024, 1}, {0, 1024 + 22050, 2}, {0, 1024 + 22050 + 11025, 3}, {0, 1024 + 22050 + 11025 + 5512 + 44100, 4}};
   EXPECT_EQ(Notes(), expect);
   EXPECT_EQ(s->State(), 1);
 }

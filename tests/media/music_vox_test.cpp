@@ -136,8 +136,8 @@ TEST_F(VoxPlayer, StreamsAtRatesTheSoundBuffersRefuseDoNotLoad) {
     uint32_t rate;
     bool loads;
   };
-  for (Case c : {Case{100, true}, Case{200000, true}, Case{99, false}, Case{200001, false},
-                 Case{0x80000000u, false}, Case{0xFFFFFFFFu, false}}) {
+  for (Case c : {Case{100, true}, Case{200000, true}, Case{99, false}, Case{200001, false}, Case{0x80000000u, false},
+                 Case{0xFFFFFFFFu, false}}) {
     dir_.WriteFile("bgm/Odd.ogg", WithOggRate(ogg_, c.rate));
     EXPECT_EQ(loader_.Play(1, "bgm\\Odd.ogg", 1), c.loads) << c.rate;
     if (!c.loads) continue;

@@ -19,8 +19,8 @@ namespace {
 struct Scene {
   explicit Scene(const DrawFixture& draw) {
     draw.WriteBmp("bmp/Title.bmp", MakeRgbBmp(64, 32, [](int x, int y) {
-      return static_cast<uint32_t>(((x * 4) << 16) | ((y * 8) << 8) | 0x40);
-    }));
+                    return static_cast<uint32_t>(((x * 4) << 16) | ((y * 8) << 8) | 0x40);
+                  }));
     const int rows[] = {3, 22};
     ok = DDCreateSurfaceTable(g_SD, rows, 2);
     if (ok) DDFillRect(&g_SD[22], 0, 0, 640, 480, 77);

@@ -16,8 +16,8 @@ namespace {
 
 // Disk names of the system sounds, in SystemSE order.
 const char8_t* const kSystemFiles[SE_COUNT] = {
-    u8"wave/カーソル移動.wav", u8"wave/決定.wav", u8"wave/キャンセル.wav", u8"wave/エラー.wav",
-    u8"wave/装備.wav",         u8"wave/メッセージ.wav", u8"wave/売買.wav", u8"wave/クリア.wav",
+    u8"wave/カーソル移動.wav", u8"wave/決定.wav",       u8"wave/キャンセル.wav", u8"wave/エラー.wav",
+    u8"wave/装備.wav",         u8"wave/メッセージ.wav", u8"wave/売買.wav",       u8"wave/クリア.wav",
     u8"wave/攻撃.wav",         u8"wave/必殺.wav",       u8"wave/回復.wav",
 };
 
@@ -25,7 +25,8 @@ const char8_t* const kSystemFiles[SE_COUNT] = {
 // output can be compared sample by sample.
 std::vector<int16_t> Signal(int se, int n = 64) {
   std::vector<int16_t> s(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) s[static_cast<size_t>(i)] = static_cast<int16_t>((se + 1) * 200 + i * 7 * (i % 2 ? -1 : 1));
+  for (int i = 0; i < n; ++i)
+    s[static_cast<size_t>(i)] = static_cast<int16_t>((se + 1) * 200 + i * 7 * (i % 2 ? -1 : 1));
   return s;
 }
 
@@ -204,7 +205,8 @@ TEST_F(DsTest, CursorSoundFollowsTheAxesAsked) {
     BYTE which;
     bool sounds;
   } cases[] = {
-      {1, 1, true}, {2, 1, true}, {4, 1, false}, {8, 2, true}, {1, 2, false}, {0, 3, false}, {5, 3, true}, {2, 0, false},
+      {1, 1, true},  {2, 1, true},  {4, 1, false}, {8, 2, true},
+      {1, 2, false}, {0, 3, false}, {5, 3, true},  {2, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dir << " " << int{c.which});
@@ -245,7 +247,8 @@ TEST(DsNoDevice, StartsSilentWithOneReportLine) {
   PlatformSetHeadless(true);
   ASSERT_TRUE(DS_Init(nullptr, 22050, 8, 1));
   EXPECT_EQ(MixerCurrentMode(), MixerMode::Null);
-  EXPECT_EQ(ReportLogLines(), std::vector<std::string>{"DS_Init : サウンドデバイスが開けないため、音を出さずに続けます"});
+  EXPECT_EQ(ReportLogLines(),
+            std::vector<std::string>{"DS_Init : サウンドデバイスが開けないため、音を出さずに続けます"});
   DS_UnInit();
   EXPECT_FALSE(MixerIsOpen());
   PlatformResetHeadless();

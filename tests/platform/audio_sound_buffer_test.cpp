@@ -81,10 +81,12 @@ TEST_F(SoundBufferTest, FormatsAreCheckedAsTheSystemExpects) {
   WAVEFORMATEX badAlign = Pcm(2, 16, 44100);
   badAlign.nBlockAlign = 2;
   const Case cases[] = {
-      {Pcm(1, 8, 22050), 4, true},       {Pcm(2, 16, 44100), 4, true},    {Pcm(1, 16, 100), 8, true},
-      {Pcm(2, 8, 200000), 8, true},      {Pcm(1, 8, 22050), 3, false},    {Pcm(3, 16, 44100), 12, false},
-      {Pcm(1, 24, 44100), 12, false},    {Pcm(1, 16, 99), 8, false},      {Pcm(1, 16, 200001), 8, false},
-      {adpcm, 8, false},                 {badAlign, 8, false},            {Pcm(0, 16, 44100), 8, false},
+      {Pcm(1, 8, 22050), 4, true},    {Pcm(2, 16, 44100), 4, true},
+      {Pcm(1, 16, 100), 8, true},     {Pcm(2, 8, 200000), 8, true},
+      {Pcm(1, 8, 22050), 3, false},   {Pcm(3, 16, 44100), 12, false},
+      {Pcm(1, 24, 44100), 12, false}, {Pcm(1, 16, 99), 8, false},
+      {Pcm(1, 16, 200001), 8, false}, {adpcm, 8, false},
+      {badAlign, 8, false},           {Pcm(0, 16, 44100), 8, false},
   };
   std::vector<uint8_t> data(16, 0x80);
   for (const Case& c : cases) {

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/window/box_window.h"
 #include "platform/window/msgbox.h"
@@ -47,8 +47,8 @@ TEST(BoxWindow, ShowsJapaneseUnderXvfb) {
     if (w.kind == WidgetKind::Text) body = &w;
   ASSERT_NE(body, nullptr);
   std::vector<uint32_t> glyphs(expected.size(), 0);
-  TextDrawString(face, TextBuffer{glyphs.data(), panel.width, panel.height, panel.width * 4, 4}, body->x, body->y,
-                 text, 1);
+  TextDrawString(face, TextBuffer{glyphs.data(), panel.width, panel.height, panel.width * 4, 4}, body->x, body->y, text,
+                 1);
   TextFaceClose(face);
 
   WindowCapture capture;

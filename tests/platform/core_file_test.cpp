@@ -46,7 +46,8 @@ TEST(AtomicFileWriter, ReplacesTheTarget) {
 
 // Whatever step fails, the previous file stays whole and the failure is reported.
 TEST(AtomicFileWriter, InterruptedAtEachStepKeepsTheOldFile) {
-  for (AtomicWriteStep step : {AtomicWriteStep::Open, AtomicWriteStep::Write, AtomicWriteStep::Sync, AtomicWriteStep::Rename}) {
+  for (AtomicWriteStep step :
+       {AtomicWriteStep::Open, AtomicWriteStep::Write, AtomicWriteStep::Sync, AtomicWriteStep::Rename}) {
     TempGameDir dir;
     dir.WriteFile("save.dat", "old");
     SetAtomicWriteFault(step);

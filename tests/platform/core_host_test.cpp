@@ -10,8 +10,9 @@ TEST(HostSettings, SeedFakeClockAndShowCommand) {
     bool set;
     unsigned seed;
   };
-  const Seed seeds[] = {{nullptr, false, 0}, {"", false, 0},         {"42", true, 42},  {"4294967295", true, 4294967295u},
-                        {"4294967296", false, 0}, {"-1", false, 0}, {"12a", false, 0}, {"0", true, 0}};
+  const Seed seeds[] = {
+      {nullptr, false, 0},      {"", false, 0},   {"42", true, 42},  {"4294967295", true, 4294967295u},
+      {"4294967296", false, 0}, {"-1", false, 0}, {"12a", false, 0}, {"0", true, 0}};
   for (const Seed& s : seeds) {
     if (s.value) {
       setenv("VELLUMTIDE_SEED", s.value, 1);

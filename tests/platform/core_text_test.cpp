@@ -41,10 +41,13 @@ TEST(Cp932, RoundTripsThroughUtf8) {
 
 TEST(Cp932, BadInputIsReported) {
   std::string out;
-  EXPECT_FALSE(Cp932ToUtf8(Bytes({'a', 0x81}), out));  // cut lead byte
-  EXPECT_FALSE(Utf8ToCp932(std::string("\xF0\x9F\x98\x80"), out));        // no CP932 form
+  EXPECT_FALSE(Cp932ToUtf8(Bytes({'a', 0x81}), out));               // cut lead byte
+  EXPECT_FALSE(Utf8ToCp932(std::string("\xF0\x9F\x98\x80"), out));  // no CP932 form
   EXPECT_EQ(Cp932ToUtf8Lossy(Bytes({'a', 0x81})), "a?");
-  EXPECT_EQ(Utf8ToCp932Lossy(std::string("a\xF0\x9F\x98\x80" "b")).front(), 'a');
+  EXPECT_EQ(Utf8ToCp932Lossy(std::string("a\xF0\x9F\x98\x80"
+                                         "b"))
+                .front(),
+            'a');
 }
 
 TEST(Cp932, LeadAndTrailTests) {
@@ -63,7 +66,7 @@ TEST(Cp932, LeadAndTrailTests) {
 TEST(Utf8, Validity) {
   EXPECT_TRUE(IsValidUtf8("plain"));
   EXPECT_TRUE(IsValidUtf8(U8(u8"データ")));
-  EXPECT_FALSE(IsValidUtf8(std::string("データ")));  // CP932 bytes
-  EXPECT_FALSE(IsValidUtf8(Bytes({0xC0, 0x80})));     // overlong
+  EXPECT_FALSE(IsValidUtf8(std::string("データ")));      // CP932 bytes
+  EXPECT_FALSE(IsValidUtf8(Bytes({0xC0, 0x80})));        // overlong
   EXPECT_FALSE(IsValidUtf8(Bytes({0xED, 0xA0, 0x80})));  // surrogate
 }

@@ -42,7 +42,7 @@ class Device : public ::testing::Test {
   uint32_t Px(int x, int y) const {
     const uint8_t* row = bb_->Bits() + y * bb_->Pitch();
     return PixelFormatBytes(bb_->Format()) == 4 ? reinterpret_cast<const uint32_t*>(row)[x]
-                                                 : reinterpret_cast<const uint16_t*>(row)[x];
+                                                : reinterpret_cast<const uint16_t*>(row)[x];
   }
   // A texture whose texel (x, y) is `f(x, y)` (0xAARRGGBB in the texture's format).
   template <typename F>
@@ -107,19 +107,20 @@ TEST_F(Device, PointSamplingAtPixelCentresStretchesAndMirrorsExactly) {
     D3DQuad q;
     std::vector<int> cols;  // texel column of destination columns 0..n-1
   } cases[] = {
-      {{0, 0, 8, 1, 0, 0, 8, 1, 0xFFFFFFFF}, {0, 1, 2, 3, 4, 5, 6, 7}},      // 1:1
-      {{0, 0, 8, 1, 0, 0, 4, 1, 0xFFFFFFFF}, {0, 0, 1, 1, 2, 2, 3, 3}},      // 2x
-      {{0, 0, 4, 1, 4, 0, -4, 1, 0xFFFFFFFF}, {3, 2, 1, 0}},                 // mirrored cell
-      {{0, 0, 8, 1, 4, 0, -4, 1, 0xFFFFFFFF}, {3, 3, 2, 2, 1, 1, 0, 0}},     // mirrored 2x
-      {{0, 0, 2, 1, 0, 0, 3, 1, 0xFFFFFFFF}, {0, 2}},                        // 3 -> 2 by centres
-      {{0, 0, 4, 1, 6, 0, 4, 1, 0xFFFFFFFF}, {6, 7, 0, 1}},                  // wrap-around
-      {{-3, 0, 8, 1, 0, 0, 8, 1, 0xFFFFFFFF}, {3, 4, 5, 6, 7}},              // clipped: the mapping stays
+      {{0, 0, 8, 1, 0, 0, 8, 1, 0xFFFFFFFF}, {0, 1, 2, 3, 4, 5, 6, 7}},   // 1:1
+      {{0, 0, 8, 1, 0, 0, 4, 1, 0xFFFFFFFF}, {0, 0, 1, 1, 2, 2, 3, 3}},   // 2x
+      {{0, 0, 4, 1, 4, 0, -4, 1, 0xFFFFFFFF}, {3, 2, 1, 0}},              // mirrored cell
+      {{0, 0, 8, 1, 4, 0, -4, 1, 0xFFFFFFFF}, {3, 3, 2, 2, 1, 1, 0, 0}},  // mirrored 2x
+      {{0, 0, 2, 1, 0, 0, 3, 1, 0xFFFFFFFF}, {0, 2}},                     // 3 -> 2 by centres
+      {{0, 0, 4, 1, 6, 0, 4, 1, 0xFFFFFFFF}, {6, 7, 0, 1}},               // wrap-around
+      {{-3, 0, 8, 1, 0, 0, 8, 1, 0xFFFFFFFF}, {3, 4, 5, 6, 7}},           // clipped: the mapping stays
   };
   for (const Case& c : cases) {
     dev_->Clear(0, nullptr, 0xFF00FF00);
     Blit(t, c.q);
     for (size_t j = 0; j < c.cols.size(); ++j) {
-      EXPECT_EQ(Px(static_cast<int>(j), 0) & 0xFF, static_cast<uint32_t>(c.cols[j])) << c.q.x << "," << c.q.uw << " col " << j;
+      EXPECT_EQ(Px(static_cast<int>(j), 0) & 0xFF, static_cast<uint32_t>(c.cols[j]))
+          << c.q.x << "," << c.q.uw << " col " << j;
     }
   }
   t->Release();
@@ -205,7 +206,8 @@ TEST_F(Device, SixteenBitSpritesDrawnOverAndOverOntoR5G6B5FollowTheirTexels) {
   // memory handed out for writing.
   Open(PixelFormat::R5G6B5, 256, 256);
   uint32_t flip = 0;
-  D3DTexture* t = Texture(256, 256, PixelFormat::A1R5G5B5, [](int x, int y) { return static_cast<uint32_t>(y << 8 | x); });
+  D3DTexture* t =
+      Texture(256, 256, PixelFormat::A1R5G5B5, [](int x, int y) { return static_cast<uint32_t>(y << 8 | x); });
   auto texel = [&](int x, int y) { return static_cast<uint16_t>((y << 8 | x) ^ flip); };
   auto expectDrawn = [&](int round) {
     dev_->Clear(0, nullptr, 0xFF123456);
@@ -214,7 +216,8 @@ TEST_F(Device, SixteenBitSpritesDrawnOverAndOverOntoR5G6B5FollowTheirTexels) {
     for (int y = 0; y < 256; ++y) {
       for (int x = 0; x < 256; ++x) {
         const uint16_t v = texel(x, y);
-        const uint32_t want = (v & 0x8000) ? PackArgb(PixelFormat::R5G6B5, UnpackToArgb(PixelFormat::A1R5G5B5, v)) : under;
+        const uint32_t want =
+            (v & 0x8000) ? PackArgb(PixelFormat::R5G6B5, UnpackToArgb(PixelFormat::A1R5G5B5, v)) : under;
         ASSERT_EQ(Px(x, y), want) << "round " << round << " at " << x << "," << y;
       }
     }
@@ -223,7 +226,8 @@ TEST_F(Device, SixteenBitSpritesDrawnOverAndOverOntoR5G6B5FollowTheirTexels) {
     for (int y = 0; y < 50; ++y) {
       for (int x = 0; x < 100; ++x) {
         const uint16_t v = texel(37 + x, 150 + y);
-        const uint32_t want = (v & 0x8000) ? PackArgb(PixelFormat::R5G6B5, UnpackToArgb(PixelFormat::A1R5G5B5, v)) : under;
+        const uint32_t want =
+            (v & 0x8000) ? PackArgb(PixelFormat::R5G6B5, UnpackToArgb(PixelFormat::A1R5G5B5, v)) : under;
         ASSERT_EQ(Px(3 + x, 5 + y), want) << "round " << round << " part at " << x << "," << y;
       }
     }
@@ -233,7 +237,8 @@ TEST_F(Device, SixteenBitSpritesDrawnOverAndOverOntoR5G6B5FollowTheirTexels) {
   D3DLockedRect lr;
   ASSERT_EQ(t->Level0()->LockRect(&lr, nullptr, 0), D3D_OK);
   for (int y = 0; y < 256; ++y) {
-    for (int x = 0; x < 256; ++x) reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = texel(x, y);
+    for (int x = 0; x < 256; ++x)
+      reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch)[x] = texel(x, y);
   }
   t->Level0()->UnlockRect();
   for (int round = 3; round < 6; ++round) expectDrawn(round);
@@ -271,7 +276,8 @@ TEST_F(Device, TexturesFromPicturesKeyOutTheKeyColourAndRoundUpByCaps) {
   Open(PixelFormat::X8R8G8B8);
   D3DResetTestCaps();
   D3DTexture* t = nullptr;
-  ASSERT_EQ(dev_->CreateTextureFromImage(img, 0, 0, 0, PixelFormat::A8R8G8B8, D3DPool::Managed, 0xFFFF00FF, &t), D3D_OK);
+  ASSERT_EQ(dev_->CreateTextureFromImage(img, 0, 0, 0, PixelFormat::A8R8G8B8, D3DPool::Managed, 0xFFFF00FF, &t),
+            D3D_OK);
   D3DSurfaceDesc d;
   t->GetLevelDesc(0, &d);
   EXPECT_EQ(d.Width, 4);
@@ -284,7 +290,8 @@ TEST_F(Device, TexturesFromPicturesKeyOutTheKeyColourAndRoundUpByCaps) {
   EXPECT_EQ(row1[0], 0xFF000000u);
   EXPECT_EQ(row1[2], 0xFFFE00FFu);  // near the key is not the key
   t->Release();
-  ASSERT_EQ(dev_->CreateTextureFromImage(img, 4, 2, 0, PixelFormat::A1R5G5B5, D3DPool::Managed, 0xFFFF00FF, &t), D3D_OK);
+  ASSERT_EQ(dev_->CreateTextureFromImage(img, 4, 2, 0, PixelFormat::A1R5G5B5, D3DPool::Managed, 0xFFFF00FF, &t),
+            D3D_OK);
   const uint16_t* t16 = reinterpret_cast<const uint16_t*>(t->Level0()->Bits());
   EXPECT_EQ(t16[0], 0u);
   EXPECT_EQ(t16[1], PackArgb(PixelFormat::A1R5G5B5, 0xFF102030));
@@ -391,7 +398,9 @@ class Surfaces2D : public ::testing::Test {
     made_.push_back(s);
     return s;
   }
-  static uint32_t& At(DDrawSurface* s, int x, int y) { return reinterpret_cast<uint32_t*>(s->Bits() + y * s->Pitch())[x]; }
+  static uint32_t& At(DDrawSurface* s, int x, int y) {
+    return reinterpret_cast<uint32_t*>(s->Bits() + y * s->Pitch())[x];
+  }
   DDrawObject* dd_ = nullptr;
   std::vector<DDrawSurface*> made_;
 };

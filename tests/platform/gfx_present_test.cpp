@@ -42,11 +42,9 @@ TEST(Presenter, KeepsTheNewestFrameConvertedFromEveryFormat) {
     uint32_t pixel;
     uint32_t rgb;
   } cases[] = {
-      {PixelFormat::X8R8G8B8, 0xAA123456, 0x123456},
-      {PixelFormat::R5G6B5, 0xF81F, 0xFF00FF},
+      {PixelFormat::X8R8G8B8, 0xAA123456, 0x123456}, {PixelFormat::R5G6B5, 0xF81F, 0xFF00FF},
       {PixelFormat::R5G6B5, 0x0821, 0x080408},  // one level each: 255/31 = 8, 255/63 = 4
-      {PixelFormat::A1R5G5B5, 0x7C1F, 0xFF00FF},
-      {PixelFormat::P8, 3, 0x0A0B0C},
+      {PixelFormat::A1R5G5B5, 0x7C1F, 0xFF00FF},     {PixelFormat::P8, 3, 0x0A0B0C},
   };
   uint32_t palette[256] = {};
   palette[3] = 0x0A0B0C;
@@ -212,7 +210,9 @@ TEST(Presenter, ShowsTheBackBufferInTheWindowUnderXvfb) {
   std::thread watcher([&] {
     captured = CaptureWindow(
         x.name(), 640, 480, 20000,
-        [](const WindowCapture& c, const void* want) { return c.pixels == *static_cast<const std::vector<uint32_t>*>(want); },
+        [](const WindowCapture& c, const void* want) {
+          return c.pixels == *static_cast<const std::vector<uint32_t>*>(want);
+        },
         &expected, capture);
     done = true;
   });

@@ -97,14 +97,16 @@ TEST_F(EveryLevel, KeyedCopiesMatchThePlainLoops) {
                                 RectCopyKeyed32(d, p, s, p, w, h, 0, 0xFF000000u);
                                 return 0;
                               });
-  ExpectSameAsPlain<uint32_t>("keyed 32 row", {0x00FF00FFu, 0x00123456u}, [](uint32_t* d, const uint32_t* s, int w, int, int) {
-    RowCopyKeyed32(d, s, w, 0xFF00FFu, 0xFFFFFFu);
-    return 0;
-  });
-  ExpectSameAsPlain<uint16_t>("keyed 16", {0xF81F, 0xF81E, 0x0000}, [](uint16_t* d, const uint16_t* s, int w, int h, int p) {
-    RectCopyKeyed16(d, p, s, p, w, h, 0xF81F);
-    return 0;
-  });
+  ExpectSameAsPlain<uint32_t>("keyed 32 row", {0x00FF00FFu, 0x00123456u},
+                              [](uint32_t* d, const uint32_t* s, int w, int, int) {
+                                RowCopyKeyed32(d, s, w, 0xFF00FFu, 0xFFFFFFu);
+                                return 0;
+                              });
+  ExpectSameAsPlain<uint16_t>("keyed 16", {0xF81F, 0xF81E, 0x0000},
+                              [](uint16_t* d, const uint16_t* s, int w, int h, int p) {
+                                RectCopyKeyed16(d, p, s, p, w, h, 0xF81F);
+                                return 0;
+                              });
   ExpectSameAsPlain<uint16_t>("keyed 16 row", {0x7C1F, 0xFC1F}, [](uint16_t* d, const uint16_t* s, int w, int, int) {
     RowCopyKeyed16(d, s, w, 0x7C1F);
     return 0;
@@ -125,9 +127,9 @@ TEST_F(EveryLevel, OpaqueCopiesMatchThePlainLoopsAndTellPartialAlpha) {
   ExpectSameAsPlain<uint32_t>("opaque 32", binary, [](uint32_t* d, const uint32_t* s, int w, int h, int p) {
     return static_cast<int>(RectCopyOpaque32(d, p, s, p, w, h));
   });
-  ExpectSameAsPlain<uint32_t>("opaque 32 row", {0u, 0xFF000000u, 0x80FFFFFFu}, [](uint32_t* d, const uint32_t* s, int w, int, int) {
-    return static_cast<int>(RowCopyOpaque32(d, s, w));
-  });
+  ExpectSameAsPlain<uint32_t>(
+      "opaque 32 row", {0u, 0xFF000000u, 0x80FFFFFFu},
+      [](uint32_t* d, const uint32_t* s, int w, int, int) { return static_cast<int>(RowCopyOpaque32(d, s, w)); });
   // A single partial texel anywhere in a rectangle of opaque ones.
   for (RasterLevel level : FastLevels()) {
     RasterSetLevel(level);
@@ -148,13 +150,14 @@ TEST_F(EveryLevel, AlphaBitCopiesMatchThePlainLoopsWithAndWithoutConversion) {
                                   RectCopyAlpha16(d, p, s, p, w, h, to565);
                                   return 0;
                                 });
-    ExpectSameAsPlain<uint16_t>("alpha 16 row", {0x0000, 0x8000, 0x83E0}, [to565](uint16_t* d, const uint16_t* s, int w, int, int) {
-      RowCopyAlpha16(d, s, w, to565);
-      return 0;
-    });
-    ExpectEveryValueAsPlain<uint16_t>(to565 ? "every texel to 565" : "every texel", [to565](uint16_t* out, const uint16_t* in) {
-      RectCopyAlpha16(out, 256, in, 256, 256, 256, to565);
-    });
+    ExpectSameAsPlain<uint16_t>("alpha 16 row", {0x0000, 0x8000, 0x83E0},
+                                [to565](uint16_t* d, const uint16_t* s, int w, int, int) {
+                                  RowCopyAlpha16(d, s, w, to565);
+                                  return 0;
+                                });
+    ExpectEveryValueAsPlain<uint16_t>(
+        to565 ? "every texel to 565" : "every texel",
+        [to565](uint16_t* out, const uint16_t* in) { RectCopyAlpha16(out, 256, in, 256, 256, 256, to565); });
   }
 }
 
@@ -176,8 +179,12 @@ TEST_F(EveryLevel, FillsMatchThePlainLoops) {
 TEST_F(EveryLevel, BlendsTowardsAColourMatchThePlainLoops) {
   const std::vector<uint32_t> common = {0u, 0xFFFFFFFFu, 0x80808080u, 0x00FF00FFu};
   // Alpha 0 and 255 are the ends of the range; 75 is a fade step.
-  for (const auto& [argb, a] : std::vector<std::pair<uint32_t, uint32_t>>{
-           {0x00000000u, 1}, {0x4B000000u, 75}, {0xFE123456u, 254}, {0x80FFFFFFu, 128}, {0x00000000u, 0}, {0xFFABCDEFu, 255}}) {
+  for (const auto& [argb, a] : std::vector<std::pair<uint32_t, uint32_t>>{{0x00000000u, 1},
+                                                                          {0x4B000000u, 75},
+                                                                          {0xFE123456u, 254},
+                                                                          {0x80FFFFFFu, 128},
+                                                                          {0x00000000u, 0},
+                                                                          {0xFFABCDEFu, 255}}) {
     ExpectSameAsPlain<uint32_t>("blend 32", common, [argb, a](uint32_t* d, const uint32_t*, int w, int h, int p) {
       RectBlendConst32(d, p, w, h, argb, a);
       return 0;
@@ -210,10 +217,11 @@ TEST_F(EveryLevel, ChannelMapsMatchThePlainLoops) {
         RectMap16(d, p, s, p, w, h, m);
         return 0;
       });
-      ExpectSameAsPlain<uint16_t>("map 16 in place", {0, 0xFFFF}, [&m](uint16_t* d, const uint16_t*, int w, int h, int p) {
-        RectMap16(d, p, d, p, w, h, m);
-        return 0;
-      });
+      ExpectSameAsPlain<uint16_t>("map 16 in place", {0, 0xFFFF},
+                                  [&m](uint16_t* d, const uint16_t*, int w, int h, int p) {
+                                    RectMap16(d, p, d, p, w, h, m);
+                                    return 0;
+                                  });
       ExpectEveryValueAsPlain<uint16_t>("map 16, every value", [&m](uint16_t* out, const uint16_t* in) {
         RectMap16(out, 256, in, 256, 256, 256, m);
       });
@@ -233,13 +241,13 @@ TEST_F(EveryLevel, ChannelMapsOfEachLayoutMatchThePlainLoops) {
       for (uint32_t& v : row) v = rng();
     }
     const ChannelMap16 m = MakeChannelMap16(ch, [&](int c, uint32_t v) { return levels[c][v] % (maxes[c] + 1); });
-    ExpectEveryValueAsPlain<uint16_t>(PixelFormatName(f), [&m](uint16_t* out, const uint16_t* in) {
-      RectMap16(out, 256, in, 256, 256, 256, m);
-    });
-    ExpectSameAsPlain<uint16_t>("layout map in place", {0, 0xFFFF}, [&m](uint16_t* d, const uint16_t*, int w, int h, int p) {
-      RectMap16(d, p, d, p, w, h, m);
-      return 0;
-    });
+    ExpectEveryValueAsPlain<uint16_t>(
+        PixelFormatName(f), [&m](uint16_t* out, const uint16_t* in) { RectMap16(out, 256, in, 256, 256, 256, m); });
+    ExpectSameAsPlain<uint16_t>("layout map in place", {0, 0xFFFF},
+                                [&m](uint16_t* d, const uint16_t*, int w, int h, int p) {
+                                  RectMap16(d, p, d, p, w, h, m);
+                                  return 0;
+                                });
   }
 }
 

@@ -45,16 +45,16 @@ std::vector<int> g_pressed;
 void Record(int vk) { g_pressed.push_back(vk); }
 
 TEST(InputScript, KeysAreHeldFromTheirFrameUntilReleased) {
-  ASSERT_TRUE(InputScriptLoad(
-      "# title, then a move\n"
-      "2 Z down\n"
-      "0 RIGHT down   # the order in the file does not matter\n"
-      "\n"
-      "3 Z up\n"
-      "3 0x58 down\n"
-      "4 RIGHT up\n"
-      "4 F9 down\n"
-      "5 NUMPAD3 down\n"));
+  ASSERT_TRUE(
+      InputScriptLoad("# title, then a move\n"
+                      "2 Z down\n"
+                      "0 RIGHT down   # the order in the file does not matter\n"
+                      "\n"
+                      "3 Z up\n"
+                      "3 0x58 down\n"
+                      "4 RIGHT up\n"
+                      "4 F9 down\n"
+                      "5 NUMPAD3 down\n"));
   SetScriptKeyDownSink(Record);
   // frame -> keys held during its poll
   const std::vector<std::vector<int>> held = {{0x27}, {0x27}, {0x27, 'Z'}, {0x27, 'X'}, {'X', 0x78}, {'X', 0x78, 0x63}};
@@ -73,8 +73,9 @@ TEST(InputScript, KeysAreHeldFromTheirFrameUntilReleased) {
 }
 
 TEST(InputScript, LinesThatCannotBeReadAreSkipped) {
-  EXPECT_FALSE(InputScriptLoad("1 Z down\nx Z down\n2 NOSUCHKEY down\n3 Z sideways\n4 Z down extra\n5 F25 down\n"
-                               "6 0 down\n7 300 down\n-1 Z up\n"));
+  EXPECT_FALSE(
+      InputScriptLoad("1 Z down\nx Z down\n2 NOSUCHKEY down\n3 Z sideways\n4 Z down extra\n5 F25 down\n"
+                      "6 0 down\n7 300 down\n-1 Z up\n"));
   InputScriptFrame();
   InputScriptFrame();
   EXPECT_TRUE(Held('Z'));

@@ -24,10 +24,10 @@ TEST(InputKeyboard, VirtualKeyCodesFromSdlKeys) {
   } cases[] = {
       {kScanA, 'a', 0, 'A'},
       {kScanZ, 'z', 0, 'Z'},
-      {kScanQ, 'a', 0, 'A'},      // the letter follows the layout (AZERTY's A on the Q place)
-      {kScanA, 0x444, 0, 'A'},    // a non-Latin layout keeps the place's letter
+      {kScanQ, 'a', 0, 'A'},    // the letter follows the layout (AZERTY's A on the Q place)
+      {kScanA, 0x444, 0, 'A'},  // a non-Latin layout keeps the place's letter
       {kScanSemicolon, 'm', 0, 'M'},
-      {kScan1, '&', 0, '1'},      // digits by place
+      {kScan1, '&', 0, '1'},  // digits by place
       {kScan0, '0', 0, '0'},
       {kScanReturn, '\r', 0, 0x0D},
       {kScanKpEnter, Sym(kScanKpEnter), 0, 0x0D},

@@ -199,9 +199,9 @@ TEST_F(MidiDevice, PauseKeepsThePositionAndRestartContinues) {
 
 TEST_F(MidiDevice, OnlyChannelMessagesAndWholeSysexReachTheSynthesiser) {
   Buffer a;
-  a.Ev(0, 0x002FFF)                                    // end of track: a system reset on the wire
-      .Ev(0, 0xF8)                                     // clock
-      .Ev(0, MEVT_LONGMSG | 3, {0xF7, 0x01, 0x02})     // escape, not a whole sysex
+  a.Ev(0, 0x002FFF)                                 // end of track: a system reset on the wire
+      .Ev(0, 0xF8)                                  // clock
+      .Ev(0, MEVT_LONGMSG | 3, {0xF7, 0x01, 0x02})  // escape, not a whole sysex
       .Ev(0, MEVT_LONGMSG | 6, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7})
       .Ev(0, MEVT_NOP << 24)
       .Ev(0, 0xC3 | 5u << 8)

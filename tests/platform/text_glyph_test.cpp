@@ -15,9 +15,9 @@ struct FaceHolder {
   ~FaceHolder() { TextFaceClose(face); }
 };
 
-#define REQUIRE_FONT(f)                                                          \
-  do {                                                                           \
-    if (!TextFaceHasFont(f)) GTEST_SKIP() << "no font installed";                \
+#define REQUIRE_FONT(f)                                           \
+  do {                                                            \
+    if (!TextFaceHasFont(f)) GTEST_SKIP() << "no font installed"; \
   } while (0)
 
 // A canvas with guard columns beyond its width and guard rows around it, so
@@ -27,7 +27,10 @@ struct GuardedCanvas {
   int width, height, bpp, pitch;
   std::vector<uint8_t> mem;
   GuardedCanvas(int w, int h, int bytesPerPixel)
-      : width(w), height(h), bpp(bytesPerPixel), pitch((w + kGuard) * bytesPerPixel),
+      : width(w),
+        height(h),
+        bpp(bytesPerPixel),
+        pitch((w + kGuard) * bytesPerPixel),
         mem(static_cast<size_t>(pitch) * (h + 2 * kGuard), 0) {}
   TextBuffer Buffer() {
     return TextBuffer{mem.data() + static_cast<size_t>(pitch) * kGuard, width, height, pitch, bpp};
@@ -57,19 +60,14 @@ TEST(TextDecode, SplitsCp932Characters) {
     int taken;
     uint32_t codepoint;
   } cases[] = {
-      {"A", 1, 1, 'A'},
-      {"\\", 1, 1, 0x5C},
-      {"あ", 2, 2, 0x3042},
-      {"～", 2, 2, 0xFF5E},  // both exist in CP932 only, not in plain Shift_JIS
-      {"－", 2, 2, 0xFF0D},
-      {"\xB1", 1, 1, 0xFF71},        // half-width katakana
-      {"\n", 1, 1, 0},               // control bytes draw nothing
-      {"\x80", 1, 1, 0},             // undefined single bytes
-      {"\xA0", 1, 1, 0},
-      {"\xFD", 1, 1, 0},
-      {"\x82", 1, 1, 0},             // a lead byte at the end of the text
-      {"\x82\n", 2, 1, 0},           // a lead byte before a byte that is no trail
-      {"\x85\x40", 2, 2, 0},         // an unassigned pair is still one character
+      {"A", 1, 1, 'A'},      {"\\", 1, 1, 0x5C},     {"あ", 2, 2, 0x3042},
+      {"～", 2, 2, 0xFF5E},                           // both exist in CP932 only, not in plain Shift_JIS
+      {"－", 2, 2, 0xFF0D},  {"\xB1", 1, 1, 0xFF71},  // half-width katakana
+      {"\n", 1, 1, 0},                                // control bytes draw nothing
+      {"\x80", 1, 1, 0},                              // undefined single bytes
+      {"\xA0", 1, 1, 0},     {"\xFD", 1, 1, 0},      {"\x82", 1, 1, 0},  // a lead byte at the end of the text
+      {"\x82\n", 2, 1, 0},                                               // a lead byte before a byte that is no trail
+      {"\x85\x40", 2, 2, 0},                                             // an unassigned pair is still one character
   };
   for (const Case& c : cases) {
     uint32_t cp = 99;

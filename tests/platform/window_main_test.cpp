@@ -49,7 +49,9 @@ class HeadlessMainWindow : public ::testing::Test {
   HWND hwnd = nullptr;
 };
 
-LPARAM Pack(int a, int b) { return static_cast<LPARAM>((static_cast<uint32_t>(a) & 0xFFFFu) | (static_cast<uint32_t>(b) & 0xFFFFu) << 16); }
+LPARAM Pack(int a, int b) {
+  return static_cast<LPARAM>((static_cast<uint32_t>(a) & 0xFFFFu) | (static_cast<uint32_t>(b) & 0xFFFFu) << 16);
+}
 
 }  // namespace
 
@@ -92,10 +94,10 @@ TEST_F(HeadlessMainWindow, WindowEventsBecomeTheirMessages) {
   } cases[] = {
       {{WindowEventKind::KeyDown, VK_ESCAPE}, {{WM_KEYDOWN, VK_ESCAPE, 1}}},
       {{WindowEventKind::KeyDown, VK_F1, 0, false, true}, {{WM_KEYDOWN, VK_F1, 1 | (1 << 30)}}},
-      {{WindowEventKind::KeyDown, VK_F10}, {}},                  // a system key
-      {{WindowEventKind::KeyDown, 'X', 0, true}, {}},            // Alt combinations too
+      {{WindowEventKind::KeyDown, VK_F10}, {}},                          // a system key
+      {{WindowEventKind::KeyDown, 'X', 0, true}, {}},                    // Alt combinations too
       {{WindowEventKind::KeyDown, VK_F4, 0, true}, {{WM_CLOSE, 0, 0}}},  // Alt+F4
-      {{WindowEventKind::KeyDown, 0}, {}},                       // a key with no code
+      {{WindowEventKind::KeyDown, 0}, {}},                               // a key with no code
       {{WindowEventKind::Close}, {{WM_CLOSE, 0, 0}}},
       {{WindowEventKind::Quit}, {{WM_CLOSE, 0, 0}}},
       {{WindowEventKind::Moved, 30, -8}, {{WM_MOVE, 0, Pack(30, -8)}}},

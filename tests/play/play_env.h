@@ -36,8 +36,7 @@ class SamplePlayTest : public ::testing::Test {
       EXPECT_EQ(line.find("runtime error"), std::string::npos) << line;
       EXPECT_NE(line.rfind("[", 0), 0u) << "a message box: " << line;
     }
-    for (const std::string& line : GameReportLines(game_))
-      EXPECT_EQ(line.find("Vector"), std::string::npos) << line;
+    for (const std::string& line : GameReportLines(game_)) EXPECT_EQ(line.find("Vector"), std::string::npos) << line;
   }
 
   void WriteGameFile(const std::string& rel, const std::string& bytes) { dir_.WriteFile("game/" + rel, bytes); }

@@ -28,7 +28,6 @@ constexpr int kBgm = 1;
 
 using SampleDemo = SamplePlayTest;
 
-
 // Where the screens put the cells the demo looks for.
 struct Probe {
   const char* shot;
@@ -93,7 +92,8 @@ TEST_F(SampleDemo, PlaysFromTheTitleToTheEndingAsThePlayerSeesIt) {
   GameRun run;
   run.script = SampleDemoScript();
   run.captureFrames = SampleDemoFrames() + EndFrames();
-  run.captureFrames.erase(std::remove(run.captureFrames.begin(), run.captureFrames.end(), '\n'), run.captureFrames.end());
+  run.captureFrames.erase(std::remove(run.captureFrames.begin(), run.captureFrames.end(), '\n'),
+                          run.captureFrames.end());
   run.timeoutSeconds = 400;
   GameRunResult r = Play(run);
   // The script has no ESC: the castle's ending closes the program.

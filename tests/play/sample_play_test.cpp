@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <random>
 
+#include "data/save_slot.h"
+#include "data/system_data.h"
 #include "tests/play/play_env.h"
 #include "tests/support/display_env.h"
 #include "tests/support/xvfb_display.h"
 #include "tools/samplegame/fixture_game.h"
+#include "tools/samplegame/sample_art.h"
 #include "tools/samplegame/sample_demo.h"
 #include "tools/samplegame/sample_game.h"
-#include "data/save_slot.h"
-#include "data/system_data.h"
-#include "tools/samplegame/sample_art.h"
 
 namespace {
 
@@ -97,11 +97,11 @@ TEST_F(SamplePlay, ContinuesFromTheSaveToTheEnding) {
   ASSERT_TRUE(WriteSampleSaves());
   ClearFixtureDatabases();
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  const std::vector<SampleTap> taps = Parts({{100, "DOWN", nullptr},   // つづきから
+  const std::vector<SampleTap> taps = Parts({{100, "DOWN", nullptr},  // つづきから
                                              {15, "Z", nullptr},
-                                             {15, "DOWN", nullptr},   // the save after stage 1
+                                             {15, "DOWN", nullptr},  // the save after stage 1
                                              {15, "Z", "slot 2"},
-                                             {60, "X", "camp"}},      // cancel sets out
+                                             {60, "X", "camp"}},  // cancel sets out
                                             {DEMO_TO_CASTLE, DEMO_CASTLE});
   const SampleScript script = ScriptOfTaps(taps);
   GameRun run;
@@ -112,7 +112,8 @@ TEST_F(SamplePlay, ContinuesFromTheSaveToTheEnding) {
   ExpectCleanEnd(r);
   const Capture camp = ReadCapture(captures_, script.shots.at(1).present);
   EXPECT_TRUE(ShowsCell(camp, 240, 192, UnitChipCell(2, false))) << "ミナ is in the party";
-  EXPECT_TRUE(AnyCaptureShows(captures_, script.lastTap - 700, script.lastTap, 5, 160, 176, SampleCellOf(CELL_CLEAR_BANNER)))
+  EXPECT_TRUE(
+      AnyCaptureShows(captures_, script.lastTap - 700, script.lastTap, 5, 160, 176, SampleCellOf(CELL_CLEAR_BANNER)))
       << "no capture shows the castle's clear";
 }
 
@@ -126,8 +127,7 @@ TEST_F(SamplePlay, LosingTheLeaderEndsTheGame) {
   ASSERT_TRUE(SaveTable(DataPathTable[DATAPATH_ENEMY], enemies));
   ClearFixtureDatabases();
   ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-  const SampleScript script =
-      ScriptOfTaps(Parts({}, {DEMO_NEW_GAME, DEMO_FIRST_CAMP, DEMO_TO_STAGE1, DEMO_STAGE1}));
+  const SampleScript script = ScriptOfTaps(Parts({}, {DEMO_NEW_GAME, DEMO_FIRST_CAMP, DEMO_TO_STAGE1, DEMO_STAGE1}));
   int battle = 0;
   for (const SampleDemoShot& s : script.shots)
     if (std::string(s.name) == "battle") battle = s.present;

@@ -17,9 +17,9 @@ TEST(ReportLog, IsTruncatedAtEachStartAndWrittenInCp932WithCrLf) {
   ReportLogF("App : ver %s", "410");
   ReportLogF("OS : %s\n", "Linux");  // a format's own newline ends the line once
   ReportLogF("%s", "System.ini の読み込みに失敗しました！\nSystem.ini のバージョンが古い可能性があります。");
-  EXPECT_EQ(TempGameDir::ReadFile("Report_Game.txt"),
-            std::string("App : ver 410\r\nOS : Linux\r\n") + "System.ini の読み込みに失敗しました！\r\n" +
-                "System.ini のバージョンが古い可能性があります。\r\n");
+  EXPECT_EQ(TempGameDir::ReadFile("Report_Game.txt"), std::string("App : ver 410\r\nOS : Linux\r\n") +
+                                                          "System.ini の読み込みに失敗しました！\r\n" +
+                                                          "System.ini のバージョンが古い可能性があります。\r\n");
   // The bytes are CP932: "の" is 0x82 0xCC.
   EXPECT_NE(TempGameDir::ReadFile("Report_Game.txt").find("\x82\xCC"), std::string::npos);
 }

@@ -88,7 +88,7 @@ class TestScene : public SceneBase {
 };
 template <int Type>
 const SceneBase::Handler TestScene<Type>::kStates[3] = {&SceneBase::StateFadeIn, State(&TestScene::StatePlay),
-                                                         &SceneBase::StateLeave};
+                                                        &SceneBase::StateLeave};
 
 template <int Type>
 SceneBase* Make() {
@@ -130,7 +130,7 @@ class SceneManagerTest : public ::testing::Test {
   // Frames until `type` is current and has run its own state.
   void FramesUntilPlaying(int type) {
     for (int i = 0; i < 10 && !(g_SceneManager.m_nCurrent == type && g_SceneManager.Scene(type) &&
-                                 g_SceneManager.Scene(type)->m_nState == 1);
+                                g_SceneManager.Scene(type)->m_nState == 1);
          ++i)
       g_SceneManager.Frame();
   }
@@ -149,8 +149,8 @@ TEST_F(SceneManagerTest, FirstFrameMakesTheTitleAndEntersItOnce) {
   EXPECT_EQ(g_made[SCENE_TITLE], 1);
   EXPECT_EQ(g_entered[SCENE_TITLE], 1);
   // Without a back end: no pacing, no restore, no present; the title's mask is 3.
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"mark", "poll", "trigger 3", "count 1", "mark", "poll", "trigger 3",
-                                               "count 1"}));
+  EXPECT_EQ(g_calls,
+            (std::vector<std::string>{"mark", "poll", "trigger 3", "count 1", "mark", "poll", "trigger 3", "count 1"}));
 }
 
 TEST_F(SceneManagerTest, TheStageIsKeptThroughABattleAndResumesWithoutEnter) {
@@ -230,9 +230,14 @@ TEST_F(SceneManagerTest, FrameRateValues) {
     int fade;
     int rateAfter;
   } cases[] = {
-      {60, 1.0, 1.0, 10, 60}, {120, 2.0, 0.5, 5, 120}, {45, 0.75, 60.0 / 45, 13, 45}, {30, 0.5, 2.0, 20, 30},
-      {601, 601 * (1.0 / 60), 60.0 / 601, 1, 601}, {1000, 1000 * (1.0 / 60), 0.06, 1, 1000},
-      {0, 1.0, 1.0, 10, 60}, {-5, 1.0, 1.0, 10, 60},
+      {60, 1.0, 1.0, 10, 60},
+      {120, 2.0, 0.5, 5, 120},
+      {45, 0.75, 60.0 / 45, 13, 45},
+      {30, 0.5, 2.0, 20, 30},
+      {601, 601 * (1.0 / 60), 60.0 / 601, 1, 601},
+      {1000, 1000 * (1.0 / 60), 0.06, 1, 1000},
+      {0, 1.0, 1.0, 10, 60},
+      {-5, 1.0, 1.0, 10, 60},
   };
   for (const Case& c : cases) {
     g_SceneManager.SetFrameRate(c.rate);
@@ -283,7 +288,7 @@ TEST_F(SceneManagerTest, PresentByBackEnd) {
     int byCopy;
     const char* call;
   } cases[] = {
-      {BACKEND_DIRECT3D, 60, 0, "flip 60"},          {BACKEND_DIRECT3D, 144, 1, "flip 144"},
+      {BACKEND_DIRECT3D, 60, 0, "flip 60"},           {BACKEND_DIRECT3D, 144, 1, "flip 144"},
       {BACKEND_DDRAW_WINDOW, 60, 0, "window vblank"}, {BACKEND_DDRAW_WINDOW, 61, 0, "window now"},
       {BACKEND_DDRAW_FULL, 60, 0, "full flip"},       {BACKEND_DDRAW_FULL, 60, 1, "full copy"},
       {BACKEND_DDRAW_FULL, 75, 0, "full copy"},

@@ -62,7 +62,10 @@ std::vector<std::string> GridRows(const Vector<int>& grid) {
     std::string row;
     for (int x = 0; x < g_StageData.m_nWidth; ++x) {
       const int v = grid.at(MapIndex(x, y));
-      row += v == 0 ? '.' : v >= 1 && v <= 9 ? static_cast<char>('0' + v) : v >= 10 && v <= 35 ? static_cast<char>('a' + v - 10) : '*';
+      row += v == 0               ? '.'
+             : v >= 1 && v <= 9   ? static_cast<char>('0' + v)
+             : v >= 10 && v <= 35 ? static_cast<char>('a' + v - 10)
+                                  : '*';
     }
     rows.push_back(row);
   }

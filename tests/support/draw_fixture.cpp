@@ -18,9 +18,12 @@
 namespace {
 
 const DrawModeInfo kModes[] = {
-    {DrawMode::D3D32, "D3D32", 1, 32, 1},   {DrawMode::D3D16, "D3D16", 1, 16, 0},
-    {DrawMode::D3D16Window, "D3D16Window", 1, 16, 1}, {DrawMode::DD8, "DD8", 0, 8, 0},
-    {DrawMode::DD16, "DD16", 0, 16, 0},     {DrawMode::DD32, "DD32", 0, 32, 1},
+    {DrawMode::D3D32, "D3D32", 1, 32, 1},
+    {DrawMode::D3D16, "D3D16", 1, 16, 0},
+    {DrawMode::D3D16Window, "D3D16Window", 1, 16, 1},
+    {DrawMode::DD8, "DD8", 0, 8, 0},
+    {DrawMode::DD16, "DD16", 0, 16, 0},
+    {DrawMode::DD32, "DD32", 0, 32, 1},
 };
 
 }  // namespace

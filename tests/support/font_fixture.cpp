@@ -55,9 +55,7 @@ ReferenceCanvas ReferenceText(const Font& font, const char* text, int x, int y, 
   while (walk.Next(&cell)) {
     int px = x + cell.cx, py = y + cell.cy;
     switch (cell.kind) {
-      case FontCellKind::Full:
-        ref.DrawCode(c, px, py, cell.code, cell.length, color);
-        break;
+      case FontCellKind::Full: ref.DrawCode(c, px, py, cell.code, cell.length, color); break;
       case FontCellKind::Single:
         ref.DrawCode(c, px + font.m_nPitchX / 8, py + font.m_nPitchY / 16 - 1, cell.code, cell.length, color);
         break;
@@ -68,8 +66,7 @@ ReferenceCanvas ReferenceText(const Font& font, const char* text, int x, int y, 
               c.pixels[static_cast<size_t>(py + j) * 640 + px + i] =
                   i < 16 && j < 16 ? FixtureColor(FontFixture::IconColor(cell.code[0] - 'a')) : background;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return c;
@@ -83,7 +80,8 @@ int CountDifferences(SD* sd, const ReferenceCanvas& expect, int x, int y, int w,
     for (int i = 0; i < w; ++i) {
       uint32_t g = got[static_cast<size_t>(j) * w + i], e = expect.At(x + i, y + j);
       if (tolerance ? NearRgb(g, e, tolerance) : g == e) continue;
-      if (++bad <= 5 || bad % 50 == 0) ADD_FAILURE() << "pixel (" << x + i << "," << y + j << ") " << std::hex << g << " != " << e;
+      if (++bad <= 5 || bad % 50 == 0)
+        ADD_FAILURE() << "pixel (" << x + i << "," << y + j << ") " << std::hex << g << " != " << e;
     }
   return bad;
 }

@@ -7,11 +7,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <time.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <time.h>
 
 namespace {
 
@@ -30,10 +30,18 @@ std::string ReadAll(const std::string& path) {
 }
 
 // The child's environment: ours, without the settings a run chooses itself.
-std::vector<std::string> ChildEnvironment(const GameRun& run, const std::string& runtimeDir, const std::string& scriptPath) {
-  static const char* const kChosen[] = {"VELLUMTIDE_HEADLESS=", "VELLUMTIDE_INPUT=", "VELLUMTIDE_CAPTURE=",
-                                        "VELLUMTIDE_CAPTURE_FRAMES=", "VELLUMTIDE_SEED=", "VELLUMTIDE_FAKE_CLOCK=",
-                                        "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="};
+std::vector<std::string> ChildEnvironment(const GameRun& run, const std::string& runtimeDir,
+                                          const std::string& scriptPath) {
+  static const char* const kChosen[] = {"VELLUMTIDE_HEADLESS=",
+                                        "VELLUMTIDE_INPUT=",
+                                        "VELLUMTIDE_CAPTURE=",
+                                        "VELLUMTIDE_CAPTURE_FRAMES=",
+                                        "VELLUMTIDE_SEED=",
+                                        "VELLUMTIDE_FAKE_CLOCK=",
+                                        "XDG_RUNTIME_DIR=",
+                                        "SDL_VIDEODRIVER=",
+                                        "DISPLAY=",
+                                        "WAYLAND_DISPLAY="};
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
@@ -130,4 +138,6 @@ std::vector<std::string> TextLines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> GameReportLines(const std::string& gameDir) { return TextLines(ReadAll(gameDir + "/Report_Game.txt")); }
+std::vector<std::string> GameReportLines(const std::string& gameDir) {
+  return TextLines(ReadAll(gameDir + "/Report_Game.txt"));
+}

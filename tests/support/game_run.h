@@ -18,7 +18,7 @@ struct GameRun {
   // "" runs headless (VELLUMTIDE_HEADLESS=1); otherwise the X display to show
   // the window on, with the environment DisplayEnv sets.
   std::string display;
-  int timeoutSeconds = 120;   // then the child is killed
+  int timeoutSeconds = 120;  // then the child is killed
   // Extra VAR=value settings for the child, in place of ours of the same name.
   std::vector<std::string> env;
   // Called on the caller's thread once the child has started, before the
@@ -28,11 +28,11 @@ struct GameRun {
 
 struct GameRunResult {
   bool started = false;
-  int exitCode = -1;     // -1 when it did not exit normally
+  int exitCode = -1;  // -1 when it did not exit normally
   bool timedOut = false;
   std::string stderrText;
-  long maxRssKb = 0;     // the child's peak resident memory
-  double seconds = 0;    // wall time from start to end
+  long maxRssKb = 0;   // the child's peak resident memory
+  double seconds = 0;  // wall time from start to end
 };
 
 // Starts `program` (the runtime) for the run and waits for its end.

@@ -32,9 +32,7 @@ struct PlainMapFills {
         uniform(g_ClassTable.at(me.m_nClass).m_bUniformCost != 0),
         capped(!uniform && g_SystemData.m_nRangeRule != 1) {}
 
-  static bool OnMap(int x, int y) {
-    return x >= 0 && y >= 0 && x < g_StageData.m_nWidth && y < g_StageData.m_nHeight;
-  }
+  static bool OnMap(int x, int y) { return x >= 0 && y >= 0 && x < g_StageData.m_nWidth && y < g_StageData.m_nHeight; }
   static int Cost(int x, int y) { return g_LandTable.at(GetMapChip(x, y)).m_nMoveCost; }
   static bool Wall(int x, int y) { return g_LandTable.at(GetMapChip(x, y)).m_bImpassable != 0; }
   int Step(int x, int y) const { return uniform ? 1 : Cost(x, y); }

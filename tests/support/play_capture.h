@@ -11,7 +11,7 @@ struct Capture {
   bool ok = false;
   int width = 0;
   int height = 0;
-  std::vector<uint32_t> rgb;  // 0x00RRGGBB rows
+  std::vector<uint32_t> rgb;        // 0x00RRGGBB rows
   uint32_t At(int x, int y) const;  // 0xFFFFFFFF outside the picture
 };
 

@@ -87,7 +87,8 @@ bool ReadPngRgb(const std::string& hostPath, int& width, int& height, std::vecto
       }
       const uint8_t* p = line.data() + static_cast<size_t>(x) * channels;
       switch (type) {
-        case 0: case 4: rgb.push_back(static_cast<uint32_t>(p[0]) * 0x010101u); break;
+        case 0:
+        case 4: rgb.push_back(static_cast<uint32_t>(p[0]) * 0x010101u); break;
         case 3: rgb.push_back(p[0] < palette.size() ? palette[p[0]] : 0); break;
         default: rgb.push_back(static_cast<uint32_t>(p[0]) << 16 | p[1] << 8 | p[2]); break;
       }

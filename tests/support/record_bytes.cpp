@@ -45,7 +45,8 @@ bool Present(const FieldSpec& f, int version) { return f.since == 0 || version >
 }  // namespace
 
 int FieldsPresent(const std::vector<FieldSpec>& layout, int version) {
-  return static_cast<int>(std::count_if(layout.begin(), layout.end(), [&](const FieldSpec& f) { return Present(f, version); }));
+  return static_cast<int>(
+      std::count_if(layout.begin(), layout.end(), [&](const FieldSpec& f) { return Present(f, version); }));
 }
 
 int FieldBytes(const std::vector<FieldSpec>& layout, int version) {

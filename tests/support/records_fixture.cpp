@@ -92,7 +92,9 @@ bool SaveFixtureDatabases() {
   friends[1].m_strName = "アリス";
   friends[2].m_strName = "ボブ";
   friends[2].m_nLevel = 3;
-  return g_SystemData.SaveFile(DataPathTable[DATAPATH_SYSTEM]) && SaveTable(DataPathTable[DATAPATH_LAND], g_LandTable) &&
-         SaveTable(DataPathTable[DATAPATH_SKILL], g_SkillTable) && SaveTable(DataPathTable[DATAPATH_ITEM], g_ItemTable) &&
+  return g_SystemData.SaveFile(DataPathTable[DATAPATH_SYSTEM]) &&
+         SaveTable(DataPathTable[DATAPATH_LAND], g_LandTable) &&
+         SaveTable(DataPathTable[DATAPATH_SKILL], g_SkillTable) &&
+         SaveTable(DataPathTable[DATAPATH_ITEM], g_ItemTable) &&
          SaveTable(DataPathTable[DATAPATH_CLASS], g_ClassTable) && SaveTable(DataPathTable[DATAPATH_FRIEND], friends);
 }

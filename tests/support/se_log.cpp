@@ -11,8 +11,8 @@
 namespace {
 // Disk names of the system sounds, in SystemSE order.
 const char8_t* const kSystemFiles[SE_COUNT] = {
-    u8"wave/カーソル移動.wav", u8"wave/決定.wav", u8"wave/キャンセル.wav", u8"wave/エラー.wav",
-    u8"wave/装備.wav",         u8"wave/メッセージ.wav", u8"wave/売買.wav", u8"wave/クリア.wav",
+    u8"wave/カーソル移動.wav", u8"wave/決定.wav",       u8"wave/キャンセル.wav", u8"wave/エラー.wav",
+    u8"wave/装備.wav",         u8"wave/メッセージ.wav", u8"wave/売買.wav",       u8"wave/クリア.wav",
     u8"wave/攻撃.wav",         u8"wave/必殺.wav",       u8"wave/回復.wav",
 };
 constexpr int kRate = 48000;
@@ -55,7 +55,7 @@ std::vector<int> SoundEffectLog::Take() {
 }
 
 std::string SoundEffectName(int se) {
-  static const char* const kNames[SE_COUNT] = {"CURSOR", "DECIDE", "CANCEL", "ERROR",  "EQUIP", "MESSAGE",
+  static const char* const kNames[SE_COUNT] = {"CURSOR", "DECIDE", "CANCEL", "ERROR",    "EQUIP", "MESSAGE",
                                                "TRADE",  "CLEAR",  "ATTACK", "CRITICAL", "HEAL"};
   return se >= 0 && se < SE_COUNT ? kNames[se] : "?";
 }

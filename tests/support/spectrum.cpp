@@ -46,8 +46,10 @@ double WorstSpurDb(const std::vector<float>& samples, int rate, double toneHz, d
   double tone = 0, spur = 0;
   for (size_t k = 1; k < n / 2; ++k) {
     const double mag = std::abs(a[k]);
-    if (std::fabs(static_cast<double>(k) * binHz - toneHz) <= guardHz) tone = std::max(tone, mag);
-    else spur = std::max(spur, mag);
+    if (std::fabs(static_cast<double>(k) * binHz - toneHz) <= guardHz)
+      tone = std::max(tone, mag);
+    else
+      spur = std::max(spur, mag);
   }
   return 20 * std::log10(std::max(spur, 1e-300) / std::max(tone, 1e-300));
 }

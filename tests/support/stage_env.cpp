@@ -16,14 +16,14 @@
 #include "media/sound/ds.h"
 #include "platform/core/clock.h"
 #include "platform/input/input_devices.h"
+#include "platform/window/message.h"
 #include "shell/frame_services.h"
 #include "shell/scene.h"
+#include "shell/window_link.h"
 #include "tests/support/fixture_game.h"
 #include "tests/support/font_fixture.h"
 #include "tests/support/report_log.h"
 #include "tools/samplegame/sample_art.h"
-#include "platform/window/message.h"
-#include "shell/window_link.h"
 
 namespace {
 constexpr int kStartupSheets[] = {1, 14};

@@ -99,9 +99,12 @@ int ReferenceFont::Advance(uint32_t codepoint) const {
 void* ReferenceFont::BitmapFor(const char* code, int length, uint32_t* at) const {
   auto b = static_cast<unsigned char>(code[0]);
   void* face = nullptr;
-  if (length == 1 && b >= 0x20 && b < 0x7F) face = roman_, *at = b;
-  else if (length == 1 && b >= 0xA1 && b <= 0xDF) face = kana_, *at = b;
-  else if (length == 2 && full_) face = full_, *at = JisThroughEuc(code);
+  if (length == 1 && b >= 0x20 && b < 0x7F)
+    face = roman_, *at = b;
+  else if (length == 1 && b >= 0xA1 && b <= 0xDF)
+    face = kana_, *at = b;
+  else if (length == 2 && full_)
+    face = full_, *at = JisThroughEuc(code);
   if (!face || FT_Get_Char_Index(static_cast<FT_Face>(face), *at) == 0) return nullptr;
   return face;
 }

@@ -104,7 +104,7 @@ std::string WorldMapFileBytes(const WorldSpec& w, int version);
 // slot, difficulty.
 struct SaveSpec {
   std::array<int32_t, 14> f{};
-  std::array<std::string, 4> bgm;  // from 77
+  std::array<std::string, 4> bgm;                        // from 77
   std::vector<std::pair<int32_t, int32_t>> items, shop;  // shop goods from 103
   // Units as whole records (the runtime's own FriendData bytes).
   std::vector<std::string> hire, fallen;
@@ -112,7 +112,16 @@ struct SaveSpec {
   std::vector<int32_t> clear = std::vector<int32_t>(1000, 0);
   std::vector<int32_t> var = std::vector<int32_t>(256, 0);
   std::vector<std::string> party;
-  enum { kMoney = 0, kScout = 1, kWorldX = 2, kWorldY = 3, kEntry = 5, kFacing = 7, kLandWindow = 11, kDifficulty = 13 };
+  enum {
+    kMoney = 0,
+    kScout = 1,
+    kWorldX = 2,
+    kWorldY = 3,
+    kEntry = 5,
+    kFacing = 7,
+    kLandWindow = 11,
+    kDifficulty = 13
+  };
 };
 
 // The progress part of a save file (version word first), without the party.

@@ -106,8 +106,7 @@ Window FindWindow(Display* d, int width, int height) {
   if (!XQueryTree(d, root, &root, &parent, &children, &count)) return 0;
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes a;
-    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width == width &&
-        a.height == height)
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width == width && a.height == height)
       found = children[i];
   }
   if (children) XFree(children);

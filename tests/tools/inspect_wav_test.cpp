@@ -24,8 +24,7 @@ TEST(InspectWav, PrintsFormatLengthAndPeak) {
             "\"avgBytesPerSec\":192000,\"blockAlign\":4,\"bitsPerSample\":16},\"dataBytes\":12,\"samples\":3,"
             "\"peak\":0.5,\"playable\":true}\n");
   EXPECT_EQ(code, 0);
-  EXPECT_NE(RunInspect("wav b.wav", &code).find("\"samples\":4,\"peak\":1,"),
-            std::string::npos);
+  EXPECT_NE(RunInspect("wav b.wav", &code).find("\"samples\":4,\"peak\":1,"), std::string::npos);
   EXPECT_EQ(RunInspect("wav c.wav", &code), "{\"file\":\"c.wav\",\"status\":\"no fmt chunk\"}\n");
   EXPECT_EQ(code, 1);
 }

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "tests/support/fixture_game.h"
-#include "tests/support/world_test_env.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/world_test_env.h"
 
 namespace {
 
@@ -39,13 +39,14 @@ TEST_F(InspectWorldTest, StageFile) {
   EXPECT_EQ(code, 0);
   ASSERT_EQ(out.rfind("{\"version\":410,\"members\":[12,10,", 0), 0u) << out.substr(0, 40);
   size_t at = 0;
-  for (const char* key : {"\"tiles\":[", "\"groups\":[", "\"units\":[", "\"events\":[", "\"eventTemplates\":[", "\"victory\":[",
-                          "\"defeat\":[", "\"other\":[]"}) {
+  for (const char* key : {"\"tiles\":[", "\"groups\":[", "\"units\":[", "\"events\":[", "\"eventTemplates\":[",
+                          "\"victory\":[", "\"defeat\":[", "\"other\":[]"}) {
     size_t next = out.find(key, at);
     EXPECT_NE(next, std::string::npos) << key;
     at = next;
   }
-  EXPECT_NE(out.find(Utf8(u8"\"name\":\"メッセージの表示\",\"ints\":[],\"texts\":[\"てきをたおせ！\"]")), std::string::npos);
+  EXPECT_NE(out.find(Utf8(u8"\"name\":\"メッセージの表示\",\"ints\":[],\"texts\":[\"てきをたおせ！\"]")),
+            std::string::npos);
 
   dir_.WriteFile("data/stg/Broken.stg_000", std::string("\x9A\x01\0\0\x01\0\0\0", 8));
   EXPECT_EQ(RunInspect("stage " + dir_.path() + "/data/stg/Broken.stg_000 2>&1", &code),
@@ -64,11 +65,12 @@ TEST_F(InspectWorldTest, WorldMapAndSave) {
   out = RunInspect("save " + dir_.path() + "/user_data/SaveData02.dat 2>/dev/null", &code);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(out.rfind("{\"version\":410,\"members\":[450,", 0), 0u) << out.substr(0, 40);
-  for (const char* key : {"\"items\":[", "\"shopGoods\":[", "\"hireList\":[", "\"fallenList\":[{", "\"clearFlags\":[1,1,0",
-                          "\"party\":[{"})
+  for (const char* key : {"\"items\":[", "\"shopGoods\":[", "\"hireList\":[", "\"fallenList\":[{",
+                          "\"clearFlags\":[1,1,0", "\"party\":[{"})
     EXPECT_NE(out.find(key), std::string::npos) << key;
 
   std::remove("data/database/WorldMap.dat");
-  EXPECT_EQ(RunInspect("worldmap " + dir_.path() + " 2>&1", &code), Utf8(u8"data\\database\\WorldMap.dat のロードに失敗！\n"));
+  EXPECT_EQ(RunInspect("worldmap " + dir_.path() + " 2>&1", &code),
+            Utf8(u8"data\\database\\WorldMap.dat のロードに失敗！\n"));
   EXPECT_EQ(code, 1);
 }

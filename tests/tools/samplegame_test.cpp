@@ -50,8 +50,8 @@ class SampleGameTest : public WorldDataTest {
 };
 
 std::string CellText(const SampleCell& c) {
-  return std::string(c.file) + " surface " + std::to_string(c.surface) + " cell (" + std::to_string(c.x) + ", " + std::to_string(c.y) +
-         ") probe (" + std::to_string(c.probeX) + ", " + std::to_string(c.probeY) + ")";
+  return std::string(c.file) + " surface " + std::to_string(c.surface) + " cell (" + std::to_string(c.x) + ", " +
+         std::to_string(c.y) + ") probe (" + std::to_string(c.probeX) + ", " + std::to_string(c.probeY) + ")";
 }
 
 int IndexAt(const BmpImage& img, int x, int y) {
@@ -65,8 +65,8 @@ TEST_F(SampleGameTest, EveryPictureOfTheSurfaceTableLoadsAtItsSize) {
   // The least size each sheet needs for the cells the scenes draw from it.
   const struct {
     int row, w, h;
-  } sizes[] = {{1, 128, 256}, {2, 640, 480}, {3, 640, 480}, {4, 640, 160}, {5, 416, 16},  {6, 128, 192},
-               {7, 144, 48},  {9, 160, 64},  {10, 64, 32},  {12, 256, 32}, {13, 64, 480}, {15, 64, 480},
+  } sizes[] = {{1, 128, 256}, {2, 640, 480}, {3, 640, 480},  {4, 640, 160},  {5, 416, 16},  {6, 128, 192},
+               {7, 144, 48},  {9, 160, 64},  {10, 64, 32},   {12, 256, 32},  {13, 64, 480}, {15, 64, 480},
                {16, 556, 32}, {17, 128, 48}, {19, 160, 128}, {20, 320, 256}, {21, 640, 480}};
   for (const auto& s : sizes) {
     const BmpImage& img = SurfacePicture(s.row);
@@ -189,7 +189,8 @@ TEST_F(SampleGameTest, RecordsCarryThePlayFromTitleToEnding) {
   // The start event hires a leader and fills the hire list.
   std::set<int> commands;
   for (const EventAct& a : g_StartEvent.m_Pages[0].m_Acts) commands.insert(a.m_nType);
-  for (int cmd : {EVENTCMD_PARTY, EVENTCMD_MONEY, EVENTCMD_ITEM, EVENTCMD_HIRESHOP}) EXPECT_TRUE(commands.count(cmd)) << cmd;
+  for (int cmd : {EVENTCMD_PARTY, EVENTCMD_MONEY, EVENTCMD_ITEM, EVENTCMD_HIRESHOP})
+    EXPECT_TRUE(commands.count(cmd)) << cmd;
 
   // Each stage: placement cells, an enemy, condition lines, a reward, and
   // the pages that end it; stage 1 also stocks the camp shop.

@@ -29,8 +29,8 @@ int InspectBmp(const std::vector<std::string>& args) {
   }
   std::vector<uint8_t> bytes;
   BmpImage img;
-  const BmpError e = ReadWholeFile(file, bytes, 128ull * 1024 * 1024) ? DecodeBmp(bytes.data(), bytes.size(), img)
-                                                                       : BmpError::Open;
+  const BmpError e =
+      ReadWholeFile(file, bytes, 128ull * 1024 * 1024) ? DecodeBmp(bytes.data(), bytes.size(), img) : BmpError::Open;
   std::string out;
   JsonWriter j(out);
   j.BeginObject();

@@ -126,7 +126,8 @@ int InspectStage(const std::vector<std::string>& args) {
   if (f) stage.Load(*f);
   if (!f || f->Damaged()) {
     std::string text;
-    FormatString(text, "ステージファイル %s が読み込めません！", Utf8ToCp932Lossy(fs::path(args[0]).filename().string()).c_str());
+    FormatString(text, "ステージファイル %s が読み込めません！",
+                 Utf8ToCp932Lossy(fs::path(args[0]).filename().string()).c_str());
     PrintSystemText(text);
     return 1;
   }

@@ -42,7 +42,9 @@ std::string EncodeBmp(const TestBmp& b) {
     for (int x = 0; x < b.width; ++x) {
       const uint32_t v = b.pixels[static_cast<size_t>(y) * b.width + x];
       switch (b.bits) {
-        case 1: case 4: case 8: {
+        case 1:
+        case 4:
+        case 8: {
           const int perByte = 8 / b.bits;
           const int shift = 8 - b.bits * (x % perByte + 1);
           line[x / perByte] = static_cast<char>(line[x / perByte] | (v << shift));

@@ -8,7 +8,7 @@
 struct TestBmp {
   int width = 0;
   int height = 0;
-  int bits = 24;                  // 1, 4, 8 (palette), 16 (555), 24 or 32
+  int bits = 24;  // 1, 4, 8 (palette), 16 (555), 24 or 32
   bool topDown = false;
   std::vector<uint32_t> palette;  // 0x00RRGGBB, as many entries as are written
   std::vector<uint32_t> pixels;   // top-down rows: palette numbers, or 0x00RRGGBB (16 bits: the 555 value)

@@ -76,7 +76,8 @@ TextBuffer BufferOf(std::vector<uint8_t>& px, int w, int h) {
 
 }  // namespace
 
-Canvas::Canvas(int w, int h, int fill) : w_(w), h_(h), px_(static_cast<size_t>(w) * static_cast<size_t>(h), static_cast<uint8_t>(fill)) {}
+Canvas::Canvas(int w, int h, int fill)
+    : w_(w), h_(h), px_(static_cast<size_t>(w) * static_cast<size_t>(h), static_cast<uint8_t>(fill)) {}
 
 void Canvas::Put(int x, int y, int c) {
   if (x >= 0 && y >= 0 && x < w_ && y < h_) px_[static_cast<size_t>(y) * w_ + x] = static_cast<uint8_t>(c);
@@ -89,7 +90,8 @@ int Canvas::At(int x, int y) const {
 
 void Canvas::Fill(int x, int y, int w, int h, int c) {
   for (int j = std::max(y, 0); j < std::min(y + h, h_); ++j)
-    for (int i = std::max(x, 0); i < std::min(x + w, w_); ++i) px_[static_cast<size_t>(j) * w_ + i] = static_cast<uint8_t>(c);
+    for (int i = std::max(x, 0); i < std::min(x + w, w_); ++i)
+      px_[static_cast<size_t>(j) * w_ + i] = static_cast<uint8_t>(c);
 }
 
 void Canvas::Frame(int x, int y, int w, int h, int c, int t) {
@@ -105,7 +107,8 @@ void Canvas::Ellipse(int cx, int cy, int rx, int ry, int c) {
   if (rx <= 0 || ry <= 0) return;
   for (int dy = -ry; dy <= ry; ++dy)
     for (int dx = -rx; dx <= rx; ++dx)
-      if (static_cast<long>(dx) * dx * ry * ry + static_cast<long>(dy) * dy * rx * rx <= static_cast<long>(rx) * rx * ry * ry)
+      if (static_cast<long>(dx) * dx * ry * ry + static_cast<long>(dy) * dy * rx * rx <=
+          static_cast<long>(rx) * rx * ry * ry)
         Put(cx + dx, cy + dy, c);
 }
 
@@ -152,7 +155,9 @@ void Canvas::Outline(int x, int y, int w, int h, int c) {
       if (At(i, j) != 0) continue;
       const bool inside = i >= 0 && j >= 0 && i < w_ && j < h_;
       if (!inside) continue;
-      auto drawn = [&](int a, int b) { return a >= x && b >= y && a < x + w && b < y + h && At(a, b) != 0 && At(a, b) != c; };
+      auto drawn = [&](int a, int b) {
+        return a >= x && b >= y && a < x + w && b < y + h && At(a, b) != 0 && At(a, b) != c;
+      };
       if (drawn(i - 1, j) || drawn(i + 1, j) || drawn(i, j - 1) || drawn(i, j + 1)) edge.emplace_back(i, j);
     }
   for (auto [i, j] : edge) Put(i, j, c);

@@ -7,7 +7,8 @@ uint32_t Expand5(uint32_t v) { return v * 255 / 31; }
 }  // namespace
 
 TestBmp PaletteBmp(const std::vector<uint32_t>& palette) {
-  return MakeIndexedBmp(16, 24, palette, [](int x, int y) { return y < 8 ? 0u : static_cast<uint32_t>(16 * (y - 8) + x); });
+  return MakeIndexedBmp(16, 24, palette,
+                        [](int x, int y) { return y < 8 ? 0u : static_cast<uint32_t>(16 * (y - 8) + x); });
 }
 
 uint32_t FixtureColor(int i) {

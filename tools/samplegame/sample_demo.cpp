@@ -13,6 +13,8 @@ namespace {
 // from where the part before it left off.
 
 // The title: a new game.
+// Each tap has its own line, with the screen it is meant for.
+// clang-format off
 const SampleTap kNewGame[] = {
     {100, "Z", "title"},        // はじめから
 };
@@ -210,7 +212,7 @@ const SampleTap kCastle[] = {
     {40, "Z", nullptr},
     {40, "Z", nullptr},
 };
-
+// clang-format on
 
 // A shot is taken this many presents before its tap: every tap follows the
 // one before by ten polls or more, and the event thread's frames can put the

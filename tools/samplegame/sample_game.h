@@ -38,8 +38,8 @@ Event SampleStartEvent();
 StageData SampleStage(int which);
 
 struct SampleOptions {
-  int bgm = 1;          // System.ini's Bgm
-  bool media = true;    // pictures, sounds and music (the records are always written)
+  int bgm = 1;        // System.ini's Bgm
+  bool media = true;  // pictures, sounds and music (the records are always written)
 };
 // Fills the databases in memory (FillSampleDatabases) and writes the whole
 // game: databases, Enemy.dat, WorldMap.dat, StartEvent.dat, both stages,

@@ -18,8 +18,8 @@ double Channel(uint32_t c, int shift) { return static_cast<double>(c >> shift & 
 
 // a + (b - a) * t, per channel.
 uint32_t Mix(uint32_t a, uint32_t b, double t) {
-  return Rgb(Channel(a, 16) + (Channel(b, 16) - Channel(a, 16)) * t, Channel(a, 8) + (Channel(b, 8) - Channel(a, 8)) * t,
-             Channel(a, 0) + (Channel(b, 0) - Channel(a, 0)) * t);
+  return Rgb(Channel(a, 16) + (Channel(b, 16) - Channel(a, 16)) * t,
+             Channel(a, 8) + (Channel(b, 8) - Channel(a, 8)) * t, Channel(a, 0) + (Channel(b, 0) - Channel(a, 0)) * t);
 }
 
 // The greyed look of a unit that has acted: half its own colour, half grey.
@@ -41,9 +41,9 @@ const uint32_t kBodies[27] = {0x808080, 0xD03030, 0x3050D0, 0x40C040, 0xF0F0F0, 
                               0xA05030, 0xE060A0, 0x406020, 0x60C0F0, 0x303030, 0xF0D060, 0x70A0A0, 0xA070D0, 0xD0A070,
                               0x5070A0, 0xB04060, 0x60B080, 0x907050, 0x4040A0, 0xC0C040, 0x80C0C0, 0xC08080, 0x80C080};
 // 172..191: faces, props, the walker's marks, window frame and text.
-const uint32_t kMisc[20] = {0xF8D0B0, 0x603818, 0xF0D070, 0x202040, 0xC0C8D8, 0x707888, 0x90F090, 0xA06020,
-                            0xFFD040, 0xF0E8D0, 0x1838B0, 0x2850C8, 0x3868E8, 0x80FF00, 0x0080FF, 0xFF0080,
-                            0x804000, 0xE8D890, 0xF8F8F8, 0x8890A0};
+const uint32_t kMisc[20] = {0xF8D0B0, 0x603818, 0xF0D070, 0x202040, 0xC0C8D8, 0x707888, 0x90F090,
+                            0xA06020, 0xFFD040, 0xF0E8D0, 0x1838B0, 0x2850C8, 0x3868E8, 0x80FF00,
+                            0x0080FF, 0xFF0080, 0x804000, 0xE8D890, 0xF8F8F8, 0x8890A0};
 // The effect bands, each a loop of eight shades so that rotating it shimmers.
 const uint32_t kBandDark[6] = {0x600000, 0x603000, 0x005000, 0x004060, 0x000060, 0x400060};
 const uint32_t kBandLight[6] = {0xFFE040, 0xFFF0A0, 0xC0FF80, 0xC0FFFF, 0xA0C0FF, 0xFFA0FF};

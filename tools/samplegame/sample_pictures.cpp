@@ -76,7 +76,8 @@ void Castle(Canvas& c, int x, int ground) {
 Canvas TitlePicture() {
   Canvas c(640, 480);
   for (int y = 0; y < 480; ++y) c.Fill(0, y, 640, 1, TitleSky(std::min(y, kTitleSkyRows - 1)));
-  const int stars[][2] = {{40, 120}, {130, 150}, {210, 105}, {300, 130}, {380, 98}, {470, 140}, {560, 112}, {610, 160}, {90, 190}, {520, 200}};
+  const int stars[][2] = {{40, 120},  {130, 150}, {210, 105}, {300, 130}, {380, 98},
+                          {470, 140}, {560, 112}, {610, 160}, {90, 190},  {520, 200}};
   for (auto& s : stars) c.Fill(s[0], s[1], 2, 2, SC_WHITE);
   c.Disc(540, 240, 26, 181);
   Castle(c, 320, 372);
@@ -170,7 +171,8 @@ Canvas AccessorySheet() {
   for (int k = 0; k < 2; ++k)
     for (int y = 0; y < 32; ++y)
       for (int x = 0; x < 32; ++x)
-        if ((x + y) % 2 == 0 || x == 0 || y == 0 || x == 31 || y == 31) c.Put(32 * k + x, 64 + y, k ? kBlink1 : kBlink0);
+        if ((x + y) % 2 == 0 || x == 0 || y == 0 || x == 31 || y == 31)
+          c.Put(32 * k + x, 64 + y, k ? kBlink1 : kBlink0);
   for (int corner = 0; corner < 4; ++corner) {
     const int x = corner % 2 ? 22 : 0, y = 96 + (corner / 2 ? 22 : 0);
     c.Fill(x, corner / 2 ? y + 8 : y, 10, 2, kTarget);
@@ -283,18 +285,14 @@ void MapChip(Canvas& c, int x, int y, int chip) {
       c.Fill(x, y + 6, 32, 1, 31);
       c.Fill(x, y + 25, 32, 1, 31);
       break;
-    case CHIP_FLOOR:
-      c.Frame(x + 6, y + 6, 26, 26, 32);
-      break;
+    case CHIP_FLOOR: c.Frame(x + 6, y + 6, 26, 26, 32); break;
     case CHIP_WALL:
       for (int r = 0; r < 4; ++r) c.Fill(x, y + 7 + 8 * r, 32, 1, 33);
       break;
     case CHIP_BRIDGE:
       for (int r = 0; r < 4; ++r) c.Fill(x, y + 7 + 8 * r, 32, 1, 22);
       break;
-    default:
-      c.Fill(x + 12, y + 12, 8, 8, g == 38 ? 5 : 9);
-      break;
+    default: c.Fill(x + 12, y + 12, 8, 8, g == 38 ? 5 : 9); break;
   }
 }
 
@@ -321,9 +319,7 @@ Canvas WorldChipSheet() {
       case 2:
         for (int i = 0; i < 3; ++i) c.Triangle(x + 4 + 9 * i, y + 26, x + 14 + 9 * i, y + 26, x + 9 + 9 * i, y + 8, 20);
         break;
-      case 3:
-        c.Fill(x + 4, y + 12, 24, 14, 25);
-        break;
+      case 3: c.Fill(x + 4, y + 12, 24, 14, 25); break;
       case 5:
         c.Fill(x + 10, y + 12, 1, 3, 18);
         c.Fill(x + 22, y + 20, 1, 3, 18);
@@ -338,8 +334,7 @@ Canvas WorldChipSheet() {
       case 9:
         for (int i = 0; i < 5; ++i) c.Fill(x + 6 + (i * 9) % 22, y + 8 + (i * 5) % 18, 3, 3, i % 2 ? 36 : 37);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return c;
@@ -382,8 +377,7 @@ Canvas WorldEventSheet() {
 void EventGraphic(Canvas& c, int x, int y, int g, int frame) {
   const int body = kEventBody[g];
   switch (g) {
-    case 0:
-      return;
+    case 0: return;
     case 1:  // a treasure chest
       c.Fill(x + 6, y + 14, 20, 14, body);
       c.Fill(x + 6, y + 10, 20, 4, 7);
@@ -427,7 +421,8 @@ Canvas TimeSheet() {
   c.Fill(0, 0, 500, 32, kTimeBar);
   c.Frame(0, 0, 500, 32, SC_FRAME, 2);
   for (int i = 1; i < 10; ++i) c.Fill(50 * i, 24, 1, 6, SC_FRAME);
-  const int ticks[][2] = {{512, kTickA}, {516, kTickB}, {528, kFriendPlanned}, {536, kFriendDone}, {544, kEnemyPlanned}, {552, kEnemyDone}};
+  const int ticks[][2] = {{512, kTickA},      {516, kTickB},        {528, kFriendPlanned},
+                          {536, kFriendDone}, {544, kEnemyPlanned}, {552, kEnemyDone}};
   for (auto& t : ticks) c.Fill(t[0], 0, 4, 32, t[1]);
   return c;
 }
@@ -523,12 +518,29 @@ Canvas DefaultBack() {
 // --- the cell table ----------------------------------------------------
 
 // The picture of each surface row the sample fills (row 21 as the grass land names it).
-const char* const kSurfaceFile[23] = {
-    "bmp\\Palette.bmp", "bmp\\Debug.bmp",        "bmp\\Window.bmp",   "bmp\\Title.bmp",   "bmp\\TitleWord.bmp",
-    "bmp\\Symbol.bmp",  "bmp\\Accessory.bmp",    "bmp\\Character.bmp", "bmp\\Character.bmp", "bmp\\WorldMapChip.bmp",
-    "bmp\\WorldEvent.bmp", "",                 "bmp\\MapChip.bmp",  "bmp\\MapChara.bmp", "bmp\\MapChara.bmp",
-    "bmp\\Event.bmp",   "bmp\\Time.bmp",         "bmp\\Effect.bmp",   "",                  "bmp\\Number.bmp",
-    "bmp\\Word.bmp",    "bmp\\back\\Back_Grass.bmp", ""};
+const char* const kSurfaceFile[23] = {"bmp\\Palette.bmp",
+                                      "bmp\\Debug.bmp",
+                                      "bmp\\Window.bmp",
+                                      "bmp\\Title.bmp",
+                                      "bmp\\TitleWord.bmp",
+                                      "bmp\\Symbol.bmp",
+                                      "bmp\\Accessory.bmp",
+                                      "bmp\\Character.bmp",
+                                      "bmp\\Character.bmp",
+                                      "bmp\\WorldMapChip.bmp",
+                                      "bmp\\WorldEvent.bmp",
+                                      "",
+                                      "bmp\\MapChip.bmp",
+                                      "bmp\\MapChara.bmp",
+                                      "bmp\\MapChara.bmp",
+                                      "bmp\\Event.bmp",
+                                      "bmp\\Time.bmp",
+                                      "bmp\\Effect.bmp",
+                                      "",
+                                      "bmp\\Number.bmp",
+                                      "bmp\\Word.bmp",
+                                      "bmp\\back\\Back_Grass.bmp",
+                                      ""};
 
 SampleCell Cell(int surface, int x, int y, int w, int h, int px, int py, int colour) {
   SampleCell c;
@@ -617,7 +629,8 @@ SampleCell MapChipCell(int chip) {
 
 SampleCell UnitChipCell(int picture, bool enemy) {
   const int p = picture >= 0 && picture < kSamplePictures ? picture : 0;
-  return Cell(13, (p / 15) * 64 + (enemy ? 32 : 0), (p % 15) * 32, 32, 32, 16, 28, enemy ? SC_ENEMY_RING : SC_FRIEND_RING);
+  return Cell(13, (p / 15) * 64 + (enemy ? 32 : 0), (p % 15) * 32, 32, 32, 16, 28,
+              enemy ? SC_ENEMY_RING : SC_FRIEND_RING);
 }
 
 SampleCell FaceCell(int picture) { return BattleCell(picture, 0); }
@@ -645,7 +658,8 @@ SampleCell EventCell(int graphic, int frame) {
   const int k = frame & 1;
   const int x = (g / 15) * 64 + 32 * k, y = (g % 15) * 32;
   if (k) return Cell(15, x, y, 32, 32, 26, 4, SC_WHITE);
-  const int probe[kSampleEventGraphics][2] = {{0, 0}, {10, 24}, {18, 18}, {10, 18}, {8, 26}, {16, 18}, {10, 24}, {16, 18}};
+  const int probe[kSampleEventGraphics][2] = {{0, 0},  {10, 24}, {18, 18}, {10, 18},
+                                              {8, 26}, {16, 18}, {10, 24}, {16, 18}};
   return Cell(15, x, y, 32, 32, probe[g][0], probe[g][1], kEventBody[g]);
 }
 

@@ -123,24 +123,46 @@ std::vector<Note> Drums(int bars, const std::vector<Note>& bar) {
 // The title: a slow hymn on strings over a harp.
 Tune TitleTune() {
   return {76,
-          {{0, 48, 90, {{72, 4}, {74, 2}, {76, 2}, {79, 6}, {77, 2}, {76, 4}, {74, 4}, {72, 6}, {0, 2},
-                        {69, 4}, {71, 2}, {72, 2}, {74, 6}, {76, 2}, {74, 4}, {71, 4}, {72, 8}}},
-           {1, 46, 70, Over({48, 45, 41, 43, 48, 45, 43, 48}, {{0, 1}, {12, 1}, {16, 1}, {19, 1}, {24, 1}, {19, 1}, {16, 1}, {12, 1}})}}};
+          {{0,
+            48,
+            90,
+            {{72, 4},
+             {74, 2},
+             {76, 2},
+             {79, 6},
+             {77, 2},
+             {76, 4},
+             {74, 4},
+             {72, 6},
+             {0, 2},
+             {69, 4},
+             {71, 2},
+             {72, 2},
+             {74, 6},
+             {76, 2},
+             {74, 4},
+             {71, 4},
+             {72, 8}}},
+           {1, 46, 70,
+            Over({48, 45, 41, 43, 48, 45, 43, 48},
+                 {{0, 1}, {12, 1}, {16, 1}, {19, 1}, {24, 1}, {19, 1}, {16, 1}, {12, 1}})}}};
 }
 
 // The world map: a light walking tune on a flute.
 Tune WorldTune() {
   return {112,
-          {{0, 73, 95, {{67, 2}, {72, 2}, {76, 2}, {74, 1}, {72, 1}, {74, 4}, {67, 4}, {69, 2}, {72, 2}, {74, 2}, {76, 1}, {74, 1},
-                        {72, 8}, {76, 2}, {79, 2}, {77, 2}, {76, 2}, {74, 4}, {71, 4}, {72, 2}, {76, 2}, {74, 2}, {71, 2}, {72, 8}}},
+          {{0, 73, 95, {{67, 2}, {72, 2}, {76, 2}, {74, 1}, {72, 1}, {74, 4}, {67, 4}, {69, 2},
+                        {72, 2}, {74, 2}, {76, 1}, {74, 1}, {72, 8}, {76, 2}, {79, 2}, {77, 2},
+                        {76, 2}, {74, 4}, {71, 4}, {72, 2}, {76, 2}, {74, 2}, {71, 2}, {72, 8}}},
            {1, 32, 80, Over({48, 48, 43, 48, 48, 43, 43, 48}, {{0, 2}, {0, 2}, {7, 2}, {0, 2}})}}};
 }
 
 // The stage: a march on brass with bass and drums.
 Tune StageTune() {
   return {124,
-          {{0, 56, 100, {{67, 3}, {67, 1}, {72, 4}, {71, 2}, {69, 2}, {67, 4}, {65, 3}, {64, 1}, {65, 2}, {67, 2}, {69, 8},
-                         {67, 3}, {67, 1}, {72, 4}, {74, 2}, {76, 2}, {77, 4}, {76, 2}, {74, 2}, {71, 2}, {74, 2}, {72, 8}}},
+          {{0, 56, 100, {{67, 3}, {67, 1}, {72, 4}, {71, 2}, {69, 2}, {67, 4}, {65, 3}, {64, 1},
+                         {65, 2}, {67, 2}, {69, 8}, {67, 3}, {67, 1}, {72, 4}, {74, 2}, {76, 2},
+                         {77, 4}, {76, 2}, {74, 2}, {71, 2}, {74, 2}, {72, 8}}},
            {1, 33, 90, Over({36, 36, 41, 43, 36, 41, 43, 36}, {{0, 2}, {7, 2}, {12, 2}, {7, 2}})},
            {9, 0, 90, Drums(8, {{36, 2}, {42, 2}, {38, 2}, {42, 2}})}}};
 }
@@ -148,8 +170,9 @@ Tune StageTune() {
 // The battle: fast and minor, strings and a driving bass.
 Tune BattleTune() {
   return {160,
-          {{0, 48, 105, {{69, 1}, {72, 1}, {76, 2}, {74, 1}, {72, 1}, {71, 2}, {72, 1}, {71, 1}, {69, 2}, {68, 2}, {69, 4},
-                         {72, 1}, {76, 1}, {81, 2}, {79, 1}, {77, 1}, {76, 2}, {74, 1}, {72, 1}, {71, 2}, {68, 2}, {69, 4}}},
+          {{0, 48, 105, {{69, 1}, {72, 1}, {76, 2}, {74, 1}, {72, 1}, {71, 2}, {72, 1}, {71, 1},
+                         {69, 2}, {68, 2}, {69, 4}, {72, 1}, {76, 1}, {81, 2}, {79, 1}, {77, 1},
+                         {76, 2}, {74, 1}, {72, 1}, {71, 2}, {68, 2}, {69, 4}}},
            {1, 38, 100, Over({33, 33, 29, 28, 33, 33, 29, 28}, {{0, 1}, {0, 1}, {12, 1}, {0, 1}})},
            {9, 0, 100, Drums(8, {{36, 1}, {42, 1}, {38, 1}, {42, 1}})}}};
 }
@@ -172,7 +195,8 @@ std::vector<float> RenderTune(const Tune& tune) {
         for (size_t i = 0; i < count && first + i < out.size(); ++i) {
           const double t = static_cast<double>(i) / kRate;
           const double env = std::exp(-3.0 * t / len) * std::min(1.0, t * 200);
-          out[first + i] += static_cast<float>(0.22 * env * (std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2 * hz * t)));
+          out[first + i] +=
+              static_cast<float>(0.22 * env * (std::sin(kTwoPi * hz * t) + 0.3 * std::sin(kTwoPi * 2 * hz * t)));
         }
       }
       at += len;
@@ -200,8 +224,10 @@ std::vector<SampleFile> SampleSounds() {
       {"wave\\装備.wav", Render({{0, 120, 2000, 1800, 0.35, SINE}, {0, 60, 0, 0, 0.25, NOISE}})},
       {"wave\\メッセージ.wav", Render({{0, 50, 1046, 1046, 0.4, SQUARE}})},
       {"wave\\売買.wav", Render({{0, 60, 1975, 1975, 0.45, SINE}, {55, 200, 2637, 2637, 0.45, SINE}})},
-      {"wave\\クリア.wav", Render({{0, 150, 523, 523, 0.4, SQUARE}, {140, 150, 659, 659, 0.4, SQUARE},
-                                    {280, 150, 784, 784, 0.4, SQUARE}, {420, 450, 1046, 1046, 0.45, SQUARE}})},
+      {"wave\\クリア.wav", Render({{0, 150, 523, 523, 0.4, SQUARE},
+                                   {140, 150, 659, 659, 0.4, SQUARE},
+                                   {280, 150, 784, 784, 0.4, SQUARE},
+                                   {420, 450, 1046, 1046, 0.45, SQUARE}})},
       {"wave\\攻撃.wav", Render({{0, 140, 0, 0, 0.7, NOISE}, {0, 90, 300, 80, 0.5, SINE}})},
       {"wave\\必殺.wav", Render({{0, 260, 0, 0, 0.8, NOISE}, {0, 200, 1200, 200, 0.5, SQUARE}})},
       {"wave\\回復.wav", Render({{0, 350, 500, 1500, 0.4, SINE}, {80, 300, 750, 2000, 0.3, SINE}})},
@@ -214,9 +240,10 @@ std::vector<SampleFile> MakeMusic() {
   const std::string title = TuneMidi(TitleTune()), world = TuneMidi(WorldTune());
   const std::string stage = TuneMidi(StageTune()), battle = TuneMidi(BattleTune());
   return {
-      {"bgm\\Title.mid", title},      {"bgm\\WorldMap.mid", world},  {"bgm\\World.mid", world},
-      {"bgm\\Stage.mid", stage},      {"bgm\\Field.mid", stage},     {"bgm\\Start.mid", stage},
-      {"bgm\\Battle.mid", battle},    {"bgm\\WorldMap.ogg", EncodeOggPcm(kRate, 1, RenderTune(WorldTune()))},
+      {"bgm\\Title.mid", title},   {"bgm\\WorldMap.mid", world},
+      {"bgm\\World.mid", world},   {"bgm\\Stage.mid", stage},
+      {"bgm\\Field.mid", stage},   {"bgm\\Start.mid", stage},
+      {"bgm\\Battle.mid", battle}, {"bgm\\WorldMap.ogg", EncodeOggPcm(kRate, 1, RenderTune(WorldTune()))},
   };
 }
 

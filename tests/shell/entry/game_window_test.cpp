@@ -29,8 +29,7 @@ std::string Describe(const BgmCall& c) {
              (c.force ? " force" : "");
     case BgmCall::Resume:
       return "Resume " + std::to_string(c.channel) + " " + std::to_string(c.track) + (c.pauseMidi ? " pause" : "");
-    default:
-      return "none";
+    default: return "none";
   }
 }
 

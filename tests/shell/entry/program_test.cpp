@@ -21,8 +21,7 @@
 namespace {
 
 // The title's menu is new game, continue, quit: twice down, then decide.
-const char* const kQuitFromTitle =
-    "60 DOWN down\n61 DOWN up\n70 DOWN down\n71 DOWN up\n80 Z down\n81 Z up\n";
+const char* const kQuitFromTitle = "60 DOWN down\n61 DOWN up\n70 DOWN down\n71 DOWN up\n80 Z down\n81 Z up\n";
 
 std::string Utf8(const char* cp932) { return Cp932ToUtf8Lossy(cp932); }
 
@@ -66,7 +65,9 @@ TEST_F(ProgramTest, StartsOnTheGameReachesTheTitleAndQuitsThroughIt) {
   ToolPeer tool;
   ASSERT_TRUE(tool.ok());
   ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
-                 {{"VELLUMTIDE_SHOWCMD", "5"}, {"VELLUMTIDE_FAKE_CLOCK", "1"}, {"VELLUMTIDE_SEED", "7"},
+                 {{"VELLUMTIDE_SHOWCMD", "5"},
+                  {"VELLUMTIDE_FAKE_CLOCK", "1"},
+                  {"VELLUMTIDE_SEED", "7"},
                   {"VELLUMTIDE_INPUT", Script(kQuitFromTitle)}});
   ASSERT_TRUE(run.started());
   EXPECT_EQ(run.Wait(60000), 0) << run.Errors();
@@ -84,9 +85,9 @@ TEST_F(ProgramTest, StartsOnTheGameReachesTheTitleAndQuitsThroughIt) {
 
   // The report: the version, the machine, the display, and the glyphs cached.
   std::vector<std::string> lines = ReportLogLines();
-  const char* const order[] = {"App : ver 410", "OS : ", "CPU : ", "Mem Total : ", "Mem Free : ", "Vir Total : ",
-                               "Vir Free : ", "HD Free : ", "Mode : Window", "Bpp : 32", "VRAM Total : ",
-                               "VRAM Free : ", "RR : ", "Font16 : "};
+  const char* const order[] = {"App : ver 410", "OS : ",        "CPU : ",     "Mem Total : ",  "Mem Free : ",
+                               "Vir Total : ",  "Vir Free : ",  "HD Free : ", "Mode : Window", "Bpp : 32",
+                               "VRAM Total : ", "VRAM Free : ", "RR : ",      "Font16 : "};
   size_t at = 0;
   for (const char* want : order) {
     while (at < lines.size() && lines[at].rfind(want, 0) != 0) ++at;
@@ -163,8 +164,11 @@ TEST_F(ProgramTest, OpensItsWindowShowsTheTitleAndClosesOnEscapeUnderXvfb) {
   std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
   // ESC once the title has faded in and been captured (about five seconds).
   ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
-                 {{"DISPLAY", x.name()}, {"SDL_VIDEODRIVER", "x11"}, {"VELLUMTIDE_HEADLESS", ""},
-                  {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", asanOptions},
+                 {{"DISPLAY", x.name()},
+                  {"SDL_VIDEODRIVER", "x11"},
+                  {"VELLUMTIDE_HEADLESS", ""},
+                  {"WAYLAND_DISPLAY", ""},
+                  {"ASAN_OPTIONS", asanOptions},
                   {"VELLUMTIDE_INPUT", Script("300 ESCAPE down\n301 ESCAPE up\n")}});
   ASSERT_TRUE(run.started());
   // The title picture's probe, in its own colour once the fade is over.
@@ -191,7 +195,8 @@ TEST_F(ProgramTest, OpensItsWindowShowsTheTitleAndClosesOnEscapeUnderXvfb) {
   EXPECT_EQ(wx, 80);
   EXPECT_EQ(wy, 60);
   EXPECT_EQ(run.Wait(30000), 0) << run.Errors();
-  EXPECT_EQ(TempGameDir::ReadFile("user_data/Window.dat"), RecordBytes().I32s({410, 5, 80, 60, 640, 480, 0, 0}).bytes());
+  EXPECT_EQ(TempGameDir::ReadFile("user_data/Window.dat"),
+            RecordBytes().I32s({410, 5, 80, 60, 640, 480, 0, 0}).bytes());
 }
 
 // A window placed by Window.dat opens there, and closed by its close button
@@ -205,8 +210,11 @@ TEST_F(ProgramTest, OpensItsWindowWhereItWasLastUnderXvfb) {
   dir_.WriteFile("user_data/Window.dat", placed);
   const char* asan = std::getenv("ASAN_OPTIONS");
   ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
-                 {{"DISPLAY", x.name()}, {"SDL_VIDEODRIVER", "x11"}, {"VELLUMTIDE_HEADLESS", ""},
-                  {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+                 {{"DISPLAY", x.name()},
+                  {"SDL_VIDEODRIVER", "x11"},
+                  {"VELLUMTIDE_HEADLESS", ""},
+                  {"WAYLAND_DISPLAY", ""},
+                  {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
   ASSERT_TRUE(run.started());
   WindowCapture shot;
   ASSERT_TRUE(CaptureWindow(x.name(), 640, 480, 20000, nullptr, nullptr, shot)) << run.Errors();
@@ -231,8 +239,11 @@ TEST_F(ProgramTest, TheDrawModeDialogOpensWithThePointerOnItsStartButtonUnderXvf
   ASSERT_TRUE(WriteProgramGame("Direct3D=2\r\nBgm=0\r\nExit\r\n"));
   const char* asan = std::getenv("ASAN_OPTIONS");
   ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
-                 {{"DISPLAY", x.name()}, {"SDL_VIDEODRIVER", "x11"}, {"VELLUMTIDE_HEADLESS", ""},
-                  {"WAYLAND_DISPLAY", ""}, {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+                 {{"DISPLAY", x.name()},
+                  {"SDL_VIDEODRIVER", "x11"},
+                  {"VELLUMTIDE_HEADLESS", ""},
+                  {"WAYLAND_DISPLAY", ""},
+                  {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
   ASSERT_TRUE(run.started());
   // 222 x 171 dialog units at 1.5 pixels each.
   WindowCapture dialog;

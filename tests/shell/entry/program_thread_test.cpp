@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/core/clock.h"
-#include "platform/window/msgbox.h"
 #include "platform/gfx/d3d.h"
+#include "platform/window/msgbox.h"
 #include "shell/entry/boot_dialog.h"
 #include "shell/entry/startup.h"
 #include "shell/scene.h"

@@ -54,13 +54,13 @@ TEST(SystemIni, ReadsByTheExactGrammar) {
       {"Frame Rate=30\nExit\n", true, 5, 30},
       {"FrameRate= 30\nExit\n", true, 5, 0},  // the space ends an empty value
       {"FrameRate=30 a comment\nExit\n", true, 5, 30},
-      {"VSync=1\r\nExit\r\n", true, 6, 1},    // the CR of the value reads as atoi reads it
+      {"VSync=1\r\nExit\r\n", true, 6, 1},  // the CR of the value reads as atoi reads it
       {"VSync=\r7\nExit\n", true, 6, 7},
       {"Bgm=-12x\nExit\n", true, 1, -12},
       {"FrameRate=99999999999\nExit\n", true, 5, INT_MAX},
       {"FrameRate=-99999999999\nExit\n", true, 5, INT_MIN},
-      {"TestMode=0", false, -1, 0},  // the end of the file inside the value
-      {"TestMode=0\n", false, 7, 0},  // values read before a failure stay; the caller resets
+      {"TestMode=0", false, -1, 0},                     // the end of the file inside the value
+      {"TestMode=0\n", false, 7, 0},                    // values read before a failure stay; the caller resets
       {std::string("Bgm=1\0garbage", 14), true, 1, 1},  // a NUL ends the read, also after a value
       {std::string("Bgm=5\n\0garbage", 14), true, 1, 5},
       {longKey + "=1\nExit\n", false, -1, 0},
@@ -124,7 +124,8 @@ TEST(SettingsRecords, BootAndWindowFilesHaveTheirLayoutAndReadBack) {
   WindowSetting w;
   w.Set(30, 40, 640, 480, 1);
   ASSERT_EQ(w.SaveFile("user_data\\Window.dat"), 1);
-  EXPECT_EQ(TempGameDir::ReadFile("user_data/Window.dat"), RecordBytes().I32s({410, 5, 30, 40, 640, 480, 1, 0}).bytes());
+  EXPECT_EQ(TempGameDir::ReadFile("user_data/Window.dat"),
+            RecordBytes().I32s({410, 5, 30, 40, 640, 480, 1, 0}).bytes());
   WindowSetting wb;
   ASSERT_EQ(wb.LoadFile("user_data\\Window.dat", 0), 1);
   EXPECT_EQ((std::vector<int>{wb.m_nX, wb.m_nY, wb.m_nWidth, wb.m_nHeight, wb.m_bMaximized}),
@@ -138,18 +139,17 @@ TEST(SettingsRecords, WindowPlacementIsHeldToTheDesktop) {
     std::vector<int> out;
   };
   const Case cases[] = {
-      {{-50, 99999, 800, 600}, {0, 1040, 800, 600}},
-      {{5000, -1, 640, 480}, {1920, 0, 640, 480}},
-      {{10, 10, 99, 480}, {10, 10, 640, 480}},   // too small to use
-      {{10, 10, 100, 100}, {10, 10, 100, 100}},
-      {{10, 10, 1920, 1080}, {10, 10, 1920, 1080}},
+      {{-50, 99999, 800, 600}, {0, 1040, 800, 600}}, {{5000, -1, 640, 480}, {1920, 0, 640, 480}},
+      {{10, 10, 99, 480}, {10, 10, 640, 480}},  // too small to use
+      {{10, 10, 100, 100}, {10, 10, 100, 100}},      {{10, 10, 1920, 1080}, {10, 10, 1920, 1080}},
       {{10, 10, 1921, 480}, {10, 10, 640, 480}},  // beyond the desktop
       {{10, 10, 640, -5}, {10, 10, 640, 480}},
   };
   TempGameDir dir;
   dir.MakeDir("user_data");
   for (const Case& c : cases) {
-    dir.WriteFile("user_data/Window.dat", RecordBytes().I32s({410, 5, c.in[0], c.in[1], c.in[2], c.in[3], 0, 0}).bytes());
+    dir.WriteFile("user_data/Window.dat",
+                  RecordBytes().I32s({410, 5, c.in[0], c.in[1], c.in[2], c.in[3], 0, 0}).bytes());
     WindowSetting w;
     ASSERT_EQ(w.LoadFile("user_data\\Window.dat", 0), 1);
     EXPECT_EQ((std::vector<int>{w.m_nX, w.m_nY, w.m_nWidth, w.m_nHeight}), c.out);

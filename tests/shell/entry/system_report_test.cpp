@@ -62,7 +62,8 @@ TEST(SystemReport, VersionQuestions) {
     int vMajor, vMinor, major, minor;
     bool atLeast;
   };
-  const Case cases[] = {{5, 1, 6, 0, false}, {6, 0, 6, 0, true}, {6, 1, 6, 0, true}, {7, 0, 6, 1, true}, {6, 0, 6, 1, false}};
+  const Case cases[] = {
+      {5, 1, 6, 0, false}, {6, 0, 6, 0, true}, {6, 1, 6, 0, true}, {7, 0, 6, 1, true}, {6, 0, 6, 1, false}};
   for (const Case& c : cases)
     EXPECT_EQ(VersionAtLeast(c.vMajor, c.vMinor, c.major, c.minor), c.atLeast) << c.vMajor << "." << c.vMinor;
   // Linux always counts as 6.0 or later.
