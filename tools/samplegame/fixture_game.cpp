@@ -177,29 +177,37 @@ StageData FixtureStage(int which) {
   return s;
 }
 
-bool WriteFixtureGame() {
-  for (const char* dir : {"data", "data\\database", "data\\stg", "user_data"})
-    if (!CreateDataDirectory(dir)) return false;
+bool WriteGameFiles(GameFiles& files) {
   bool ok = g_SystemData.SaveFile(DataPathTable[DATAPATH_SYSTEM]) != 0;
   ok = ok && SaveTable(DataPathTable[DATAPATH_LAND], g_LandTable);
   ok = ok && SaveTable(DataPathTable[DATAPATH_SKILL], g_SkillTable);
   ok = ok && SaveTable(DataPathTable[DATAPATH_ITEM], g_ItemTable);
   ok = ok && SaveTable(DataPathTable[DATAPATH_CLASS], g_ClassTable);
   ok = ok && SaveTable(DataPathTable[DATAPATH_FRIEND], g_FriendTable);
-  Vector<EnemyData> enemies = FixtureEnemies();
-  ok = ok && SaveTable(DataPathTable[DATAPATH_ENEMY], enemies);
-  WorldMapData world = FixtureWorldMap();
-  ok = ok && world.SaveFile(DataPathTable[DATAPATH_WORLDMAP]);
-  Event start = FixtureStartEvent();
+  ok = ok && SaveTable(DataPathTable[DATAPATH_ENEMY], files.enemies);
+  ok = ok && files.world.SaveFile(DataPathTable[DATAPATH_WORLDMAP]);
   {
     StageBoundsScope scope(DefaultStageBounds());
-    ok = ok && start.SaveFile(DataPathTable[DATAPATH_STARTEVENT]);
+    ok = ok && files.start.SaveFile(DataPathTable[DATAPATH_STARTEVENT]);
   }
-  StageData stage1 = FixtureStage(1), stage2 = FixtureStage(2);
-  ok = ok && stage1.SaveFile((std::string(kFixtureStage1) + "_000").c_str());
-  ok = ok && stage2.SaveFile((std::string(kFixtureStage2) + "_000").c_str());
-  ok = ok && WriteText("data\\RandomName.txt", "リリィ\n\nソフィア\nエマ\n");
+  ok = ok && files.stage1.SaveFile((std::string(kFixtureStage1) + "_000").c_str());
+  ok = ok && files.stage2.SaveFile((std::string(kFixtureStage2) + "_000").c_str());
+  ok = ok && WriteText("data\\RandomName.txt", files.randomNames);
   return ok;
+}
+
+bool WriteFixtureGame() {
+  for (const char* dir : {"data", "data\\database", "data\\stg", "user_data"})
+    if (!CreateDataDirectory(dir)) return false;
+  GameFiles files{
+      .enemies = FixtureEnemies(),
+      .world = FixtureWorldMap(),
+      .start = FixtureStartEvent(),
+      .stage1 = FixtureStage(1),
+      .stage2 = FixtureStage(2),
+      .randomNames = "リリィ\n\nソフィア\nエマ\n",
+  };
+  return WriteGameFiles(files);
 }
 
 void StartFixtureGame() {

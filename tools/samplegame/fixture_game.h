@@ -51,9 +51,19 @@ Event FixtureStartEvent();
 // Stage 1 or 2 (any other number gives stage 1).
 StageData FixtureStage(int which);
 
+// A game's records beyond the catalogue tables in memory.
+struct GameFiles {
+  Vector<EnemyData> enemies;
+  WorldMapData world;
+  Event start;
+  StageData stage1, stage2;  // written as kFixtureStage1 and kFixtureStage2
+  const char* randomNames;   // data\RandomName.txt, a name a line
+};
 // Writes the databases (from the tables in memory), Enemy.dat, WorldMap.dat,
-// StartEvent.dat, both stages (numbered 000) and data\RandomName.txt, creating
-// the folders. False when a file cannot be written.
+// StartEvent.dat, both stages (numbered 000) and data\RandomName.txt into the
+// folders, which exist already. False when a file cannot be written.
+bool WriteGameFiles(GameFiles& files);
+// WriteGameFiles with the fixture's records, creating the folders.
 bool WriteFixtureGame();
 
 // A started game as a new game leaves it, on the fixture's world map (made

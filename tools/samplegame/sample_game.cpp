@@ -58,26 +58,15 @@ bool WriteWorld() {
   for (const char* dir : {"user_data", "data", "data\\database", "data\\stg", "data\\plt", "data\\wplt", "bmp",
                           "bmp\\back", "bmp\\convert", "bmp\\plt", "wave", "wave\\SkillAndItem", "bgm"})
     if (!CreateDataDirectory(dir)) return false;
-  bool ok = g_SystemData.SaveFile(DataPathTable[DATAPATH_SYSTEM]) != 0;
-  ok = ok && SaveTable(DataPathTable[DATAPATH_LAND], g_LandTable);
-  ok = ok && SaveTable(DataPathTable[DATAPATH_SKILL], g_SkillTable);
-  ok = ok && SaveTable(DataPathTable[DATAPATH_ITEM], g_ItemTable);
-  ok = ok && SaveTable(DataPathTable[DATAPATH_CLASS], g_ClassTable);
-  ok = ok && SaveTable(DataPathTable[DATAPATH_FRIEND], g_FriendTable);
-  Vector<EnemyData> enemies = SampleEnemies();
-  ok = ok && SaveTable(DataPathTable[DATAPATH_ENEMY], enemies);
-  WorldMapData world = SampleWorldMap();
-  ok = ok && world.SaveFile(DataPathTable[DATAPATH_WORLDMAP]);
-  Event start = SampleStartEvent();
-  {
-    StageBoundsScope scope(DefaultStageBounds());
-    ok = ok && start.SaveFile(DataPathTable[DATAPATH_STARTEVENT]);
-  }
-  StageData stage1 = SampleStage(1), stage2 = SampleStage(2);
-  ok = ok && stage1.SaveFile((std::string(kFixtureStage1) + "_000").c_str());
-  ok = ok && stage2.SaveFile((std::string(kFixtureStage2) + "_000").c_str());
-  ok = ok && WriteText("data\\RandomName.txt", "リリィ\nソフィア\nエマ\nノア\n");
-  return ok;
+  GameFiles files{
+      .enemies = SampleEnemies(),
+      .world = SampleWorldMap(),
+      .start = SampleStartEvent(),
+      .stage1 = SampleStage(1),
+      .stage2 = SampleStage(2),
+      .randomNames = "リリィ\nソフィア\nエマ\nノア\n",
+  };
+  return WriteGameFiles(files);
 }
 
 }  // namespace
