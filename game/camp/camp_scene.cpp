@@ -168,6 +168,55 @@ bool CampScene::CancelledTo(int step) {
   return true;
 }
 
+template <class Row>
+bool CampScene::MoveSwapList(Vector<Row>& rows, int count, const WindowPos& list, int maxRows, int pick) {
+  m_nListRows = std::min(count, maxRows);
+  CursorRec* first = m_nStep == pick + 1 ? g_CursorStack.Previous() : nullptr;
+  g_CursorStack.MoveList(Input().wDir, 1, &m_nListTop, list.y + 16, 16, list.x, m_nListRows, count, 1, first);
+  PlayCursorSE(CURSOR_AXIS_BOTH);
+  if (Decided()) {
+    PlaySE(SE_DECIDE);
+    if (!first) {
+      g_CursorStack.Push(true);
+      m_nStep = pick + 1;
+    } else {
+      if (first->row != Cur().row) std::swap(rows.at(first->row), rows.at(Cur().row));
+      g_CursorStack.Pop(2);
+      m_nStep = pick;
+    }
+    return true;
+  }
+  if (first && Cancelled()) {
+    PlaySE(SE_CANCEL);
+    g_CursorStack.Pop(2);
+    m_nStep = pick;
+    return true;
+  }
+  return false;
+}
+
+void CampScene::DrawSwapCursors(int pick) {
+  if (m_nStep == pick + 1) DrawChoiceMark(*g_CursorStack.Previous());
+  DrawListCursor(Cur());
+}
+
+CampScene::ChoiceKey CampScene::MoveActionChoice(int y) {
+  g_CursorStack.MoveGrid(Input().wDir, 272, y, 0, 16, 1, 2);
+  PlayCursorSE(CURSOR_AXIS_V);
+  if (Decided() && Cur().row == 0) return ChoiceKey::ACTION;
+  if (Decided()) {
+    PlaySE(SE_DECIDE);
+    CloseChoice();
+    return ChoiceKey::TAKEN;
+  }
+  return CancelledTo(1) ? ChoiceKey::TAKEN : ChoiceKey::NONE;
+}
+
+void CampScene::CloseChoice() {
+  g_CursorStack.Pop(1);
+  m_nStep = 1;
+}
+
 void CampScene::DrawGridPick(const CursorRec* firstPick) {
   DrawBase();
   if (FriendData* unit = GetPartyGridUnit(Cur()))
@@ -283,42 +332,21 @@ void CampScene::StateStatus() {
 }
 
 void CampScene::StatusSkills() {
-  const int count = m_lpUnit->CountSkills();
-  m_nListRows = std::min(count, kSkillRows);
   const WindowPos& list = CampWindowPos[4];
-  CursorRec* first = m_nStep == 4 ? g_CursorStack.Previous() : nullptr;
-  g_CursorStack.MoveList(Input().wDir, 1, &m_nListTop, list.y + 16, 16, list.x, m_nListRows, count, 1, first);
-  PlayCursorSE(CURSOR_AXIS_BOTH);
-  if (Decided()) {
-    PlaySE(SE_DECIDE);
-    if (m_nStep == 3) {
-      g_CursorStack.Push(true);
-      m_nStep = 4;
-    } else {
-      if (first->row != Cur().row) std::swap(m_lpUnit->m_Skills.at(first->row), m_lpUnit->m_Skills.at(Cur().row));
-      g_CursorStack.Pop(2);
-      m_nStep = 3;
-    }
-    return;
-  }
+  const int count = m_lpUnit->CountSkills();
+  if (MoveSwapList(m_lpUnit->m_Skills, count, list, kSkillRows, 3)) return;
   if (Cancelled()) {
     PlaySE(SE_CANCEL);
-    if (m_nStep == 3) {
-      g_CursorStack.Pop(1);
-      g_CursorStack.Pop(1);
-      m_nStep = 1;
-    } else {
-      g_CursorStack.Pop(2);
-      m_nStep = 3;
-    }
+    g_CursorStack.Pop(1);
+    g_CursorStack.Pop(1);
+    m_nStep = 1;
     return;
   }
   DrawPanel();
   m_lpUnit->DrawInfo(&g_BackBuffer, CampWindowPos[3].x, CampWindowPos[3].y, 1);
   m_lpUnit->DrawSkills(&g_BackBuffer, list.x, list.y, m_nListTop, m_nListRows);
   if (Cur().row < count) m_lpUnit->m_Skills.at(Cur().row).DrawDescription(&g_BackBuffer, 16, list.y - 24);
-  if (first) DrawChoiceMark(*first);
-  DrawListCursor(Cur());
+  DrawSwapCursors(3);
 }
 
 // --- leader, shop, items ---
@@ -357,38 +385,17 @@ void CampScene::StateItems() {
   if (m_nStep == 0) OpenScreen();
   Vector<ItemStack>& items = g_GameProgress.m_Items;
   const int count = items.count();
-  m_nListRows = std::min(count, kItemRows);
   const WindowPos& list = CampWindowPos[6];
-  CursorRec* first = m_nStep == 2 ? g_CursorStack.Previous() : nullptr;
-  g_CursorStack.MoveList(Input().wDir, 1, &m_nListTop, list.y + 16, 16, list.x, m_nListRows, count, 1, first);
-  PlayCursorSE(CURSOR_AXIS_BOTH);
-  if (Decided()) {
-    PlaySE(SE_DECIDE);
-    if (m_nStep == 1) {
-      g_CursorStack.Push(true);
-      m_nStep = 2;
-    } else {
-      if (first->row != Cur().row) std::swap(items.at(first->row), items.at(Cur().row));
-      g_CursorStack.Pop(2);
-      m_nStep = 1;
-    }
-    return;
-  }
+  if (MoveSwapList(items, count, list, kItemRows, 1)) return;
   if (Cancelled()) {
     PlaySE(SE_CANCEL);
-    if (m_nStep == 1) {
-      BackToMenu();
-    } else {
-      g_CursorStack.Pop(2);
-      m_nStep = 1;
-    }
+    BackToMenu();
     return;
   }
   DrawPanel();
   DrawItemList(&g_BackBuffer, list.x, list.y, items, m_nListTop, m_nListRows, 1, 0, nullptr, nullptr);
   if (Cur().row < count) items.at(Cur().row).DrawDescription(&g_BackBuffer, 16, list.y - 24);
-  if (first) DrawChoiceMark(*first);
-  DrawListCursor(Cur());
+  DrawSwapCursors(1);
 }
 
 // --- saving ---
@@ -429,34 +436,27 @@ void CampScene::StateSave() {
 
 void CampScene::SaveMenu() {
   const WindowPos& list = CampWindowPos[8];
-  g_CursorStack.MoveGrid(Input().wDir, 272, 400, 0, 16, 1, 2);
-  PlayCursorSE(CURSOR_AXIS_V);
   const CursorRec slotLevel = *g_CursorStack.Previous();
-  if (Decided()) {
-    if (Cur().row == 0) {
-      // The slot is in the file it is written to; a save that fails keeps
-      // the old file, so the slot last saved stays what it was too.
-      const int slot = slotLevel.row;
-      const int lastSlot = g_GameProgress.m_nLastSlot;
-      g_GameProgress.m_nLastSlot = slot;
-      if (SaveGame(slot)) {
-        PlaySE(SE_CLEAR);
-      } else {
-        g_GameProgress.m_nLastSlot = lastSlot;
-        PlaySE(SE_ERROR);
-        std::string file;
-        MakeSaveFileName(file, slot);
-        ReportLogF("err SaveGame [%d] %s", slot + 1, file.c_str());
-        ErrorBoxF("%s にセーブできませんでした！", file.c_str());
-      }
+  const ChoiceKey key = MoveActionChoice(400);
+  if (key == ChoiceKey::ACTION) {
+    // The slot is in the file it is written to; a save that fails keeps the
+    // old file, so the slot last saved stays what it was too.
+    const int slot = slotLevel.row;
+    const int lastSlot = g_GameProgress.m_nLastSlot;
+    g_GameProgress.m_nLastSlot = slot;
+    if (SaveGame(slot)) {
+      PlaySE(SE_CLEAR);
     } else {
-      PlaySE(SE_DECIDE);
+      g_GameProgress.m_nLastSlot = lastSlot;
+      PlaySE(SE_ERROR);
+      std::string file;
+      MakeSaveFileName(file, slot);
+      ReportLogF("err SaveGame [%d] %s", slot + 1, file.c_str());
+      ErrorBoxF("%s にセーブできませんでした！", file.c_str());
     }
-    g_CursorStack.Pop(1);
-    m_nStep = 1;
-    return;
+    CloseChoice();
   }
-  if (CancelledTo(1)) return;
+  if (key != ChoiceKey::NONE) return;
   DrawPanel();
   DrawSaveSlotList(&g_BackBuffer, list.x, list.y, g_SaveSlots, m_nListTop, m_nListRows);
   g_Font[0].DrawInWindow(&g_BackBuffer, WINDOWPOS_CENTRE, 400, 0, 0, "セーブする\nもどる", 16);

@@ -118,10 +118,25 @@ class CampScene final : public SceneBase {
   bool PickUnit();
   // Cancel on a level pushed over `step`: pops it and goes back (true).
   bool CancelledTo(int step);
+  // The choice of an action or "もどる" at (272, y), on a level pushed over
+  // step 1. ACTION: the action was decided on, for the caller to carry out
+  // and end with CloseChoice; TAKEN: "もどる" or cancel, back at step 1.
+  enum class ChoiceKey { NONE, ACTION, TAKEN };
+  ChoiceKey MoveActionChoice(int y);
+  void CloseChoice();
   // The black screen and the money window of every list screen.
   void DrawPanel();
   void DrawListCursor(const CursorRec& level);
   void DrawChoiceMark(const CursorRec& level);
+  // The two picks that swap two of `rows` (`count` of them listed at `list`,
+  // at most `maxRows` shown): a row decided on at step `pick` is kept under a
+  // fresh level for step `pick` + 1, where deciding swaps it with the row then
+  // chosen and cancel drops it, both back to `pick`. True when the frame's key
+  // was taken here; a cancel at step `pick` is the caller's.
+  template <class Row>
+  bool MoveSwapList(Vector<Row>& rows, int count, const WindowPos& list, int maxRows, int pick);
+  // The list cursor, with the first pick's mark at step `pick` + 1.
+  void DrawSwapCursors(int pick);
   void StatusSkills();
   void StateUnitList(const UnitListScreen& screen);
   void UnitListChoice(const UnitListScreen& screen);

@@ -238,28 +238,21 @@ void CampScene::StateRelease() {
     if (PickUnit()) Cur().row = 1;
     return;
   }
-  g_CursorStack.MoveGrid(Input().wDir, 272, 320, 0, 16, 1, 2);
-  PlayCursorSE(CURSOR_AXIS_V);
-  if (Decided()) {
-    if (Cur().row == 0) {
-      if (m_lpUnit->m_bNoRelease) {
-        PlaySE(SE_ERROR);
-        return;
-      }
-      PlaySE(SE_CLEAR);
-      g_GameProgress.m_nMoney = ClampedMoney(m_lpUnit->GetReleaseValue());
-      // What a full stack cannot take back is lost with the unit.
-      m_lpUnit->UnequipAll();
-      *m_lpUnit = FreePartySlot();
-      m_lpUnit = nullptr;
-    } else {
-      PlaySE(SE_DECIDE);
+  const ChoiceKey key = MoveActionChoice(320);
+  if (key == ChoiceKey::ACTION) {
+    if (m_lpUnit->m_bNoRelease) {
+      PlaySE(SE_ERROR);
+      return;
     }
-    g_CursorStack.Pop(1);
-    m_nStep = 1;
-    return;
+    PlaySE(SE_CLEAR);
+    g_GameProgress.m_nMoney = ClampedMoney(m_lpUnit->GetReleaseValue());
+    // What a full stack cannot take back is lost with the unit.
+    m_lpUnit->UnequipAll();
+    *m_lpUnit = FreePartySlot();
+    m_lpUnit = nullptr;
+    CloseChoice();
   }
-  if (CancelledTo(1)) return;
+  if (key != ChoiceKey::NONE) return;
   DrawUnitPanel(*m_lpUnit, m_lpUnit->GetReleaseValue());
   g_Font[0].DrawInWindow(&g_BackBuffer, WINDOWPOS_CENTRE, 320, 0, 0, "ほうしゅつ\nもどる", 16);
   DrawListCursor(Cur());
