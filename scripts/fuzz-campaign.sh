@@ -3,9 +3,11 @@
 # named) for SECONDS each from the seed corpus the sample game gives, then
 # prints runs, runs per second and findings per target.
 #   scripts/fuzz-campaign.sh SECONDS [TARGET...]
-# JOBS=N targets run at once (default 4). The builds are made as test.sh makes
-# them. Everything goes under build/fuzz-campaign: the corpus grown in the run
-# (corpus/T), the inputs that failed (findings/T) and each target's log.
+# JOBS=N targets run at once (default 4). RUNS=N ends a target once it has run
+# N inputs, if that comes before SECONDS, so that slow and fast targets alike
+# reach a count. The builds are made as test.sh makes them. Everything goes
+# under build/fuzz-campaign: the corpus grown in the run (corpus/T), the
+# inputs that failed (findings/T) and each target's log.
 # A run that finds something starts again, so the time is always used up.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=$1
 shift
 jobs=${JOBS:-4}
+runs_wanted=${RUNS:-0}
 out=$PWD/build/fuzz-campaign
 
 scripts/setup-deps.sh
@@ -42,8 +45,13 @@ campaign() {
     now=$(date +%s)
     left=$((seconds - (now - start)))
     [ $left -le 0 ] && break
+    local limit=()
+    if [ "$runs_wanted" -gt 0 ]; then
+      [ $runs -ge "$runs_wanted" ] && break
+      limit=(-runs=$((runs_wanted - runs)))
+    fi
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-      "build/fuzz/fuzz/$t" -max_total_time=$left -max_len="$(max_len "$t")" -timeout=10 -rss_limit_mb=1024 \
+      "build/fuzz/fuzz/$t" -max_total_time=$left "${limit[@]}" -max_len="$(max_len "$t")" -timeout=10 -rss_limit_mb=1024 \
       -print_final_stats=1 -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "$out/seeds/$t" \
       >>"$out/$t.log" 2>&1
     local n
