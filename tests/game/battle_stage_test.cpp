@@ -14,32 +14,13 @@
 
 namespace {
 
-class BattleOnStage : public StageSceneTest {
+class BattleOnStage : public StageAttackTest {
  protected:
+  BattleOnStage() : StageAttackTest(CreateBattleScene) {}
   void SetUp() override {
-    StageSceneTest::SetUp();
+    StageAttackTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    g_SceneCreate[SCENE_BATTLE] = CreateBattleScene;
-    EnterStage(kFixtureStage1);
-    ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
-    s_ = Stage();
-    g_Party[0].m_bPlaced = 1;  // as the placement and a move left it
-    s_->PutUnit(&g_Party[0], 8, 2);
-    TakeMusic();
     ResetBattleGlobals();
-  }
-  void TearDown() override {
-    g_SceneCreate[SCENE_BATTLE] = nullptr;
-    StageSceneTest::TearDown();
-  }
-  // アレン attacks the slime next to it.
-  void Attack() {
-    s_->m_lpActor = &g_Party[0];
-    s_->m_lpBattleFriend = &g_Party[0];
-    s_->m_lpBattleEnemy = s_->m_Enemies[0];
-    s_->m_nBattleLand = GetMapChip(9, 2);
-    g_SceneManager.m_nNext = SCENE_BATTLE;
-    s_->SetState(STAGE_LEAVE);
   }
   // Presses decide through the battle until the stage is back in `state`.
   bool PlayUntilStageState(int state) {
@@ -52,7 +33,6 @@ class BattleOnStage : public StageSceneTest {
     }
     return false;
   }
-  StageScene* s_ = nullptr;
 };
 
 TEST_F(BattleOnStage, AnAttackOnTheStagePlaysTheBattleAndTheStageResumes) {

@@ -20,22 +20,18 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class StageEnemyTurnTest : public StageSceneTest {
+// The fixture's stage 1 after the start: アレン (the leader) at (1, 7), the
+// slime of group 0 at (9, 2), the other slime's group off.
+class StageEnemyTurnTest : public StagePlacementTest {
  protected:
-  // The fixture's stage 1 after the start: アレン (the leader) at (1, 7), the
-  // slime of group 0 at (9, 2), the other slime's group off.
+  StageEnemyTurnTest() : StagePlacementTest(false) {}
   void SetUp() override {
-    StageSceneTest::SetUp();
+    StagePlacementTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    EnterStage(kFixtureStage1);
-    ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
-    s_ = Stage();
-    allen_ = &g_Party[0];
     slime_ = s_->m_Enemies.at(0);
     s_->PlaceUnit(allen_, 1, 7);
     s_->m_PlacedUnits = {allen_};
     g_CursorStack.Clear();
-    TakeSounds();
   }
   void EnemyTurn() {
     s_->m_bPlayerPhase = 0;
@@ -57,8 +53,6 @@ class StageEnemyTurnTest : public StageSceneTest {
     RunFrames(2);
   }
 
-  StageScene* s_ = nullptr;
-  FriendData* allen_ = nullptr;
   EnemyData* slime_ = nullptr;
 };
 

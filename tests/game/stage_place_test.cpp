@@ -13,19 +13,11 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class StagePlaceTest : public StageSceneTest {
+// The fixture's stage 1 (placement cells (1..3, 7) and (1..2, 8), anchor
+// (1, 7)) with アレン in slot 0 and ミナ in slot 1, at the placement menu.
+class StagePlaceTest : public StagePlacementTest {
  protected:
-  // The fixture's stage 1 (placement cells (1..3, 7) and (1..2, 8), anchor
-  // (1, 7)) with アレン in slot 0 and ミナ in slot 1, at the placement menu.
-  void SetUp() override {
-    StageSceneTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    EnterStage(kFixtureStage1);
-    AddPartyMember(g_FriendTable.at(2));
-    ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
-    s_ = Stage();
-    TakeSounds();
-  }
+  StagePlaceTest() : StagePlacementTest(true) {}
   // From the placement menu: down `row` times, then decide.
   void Choose(int row) {
     for (int i = 0; i < row; ++i) Press("DOWN");
@@ -36,8 +28,6 @@ class StagePlaceTest : public StageSceneTest {
   }
   CharaData* At(int x, int y) const { return s_->UnitAtPoint(x, y); }
   const CursorRec& Cursor() const { return *g_CursorStack.Current(); }
-
-  StageScene* s_ = nullptr;
 };
 
 }  // namespace

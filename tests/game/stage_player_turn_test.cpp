@@ -17,21 +17,15 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class StagePlayerTurnTest : public StageSceneTest {
+// The fixture's stage 1 at the placement menu, with アレン (the leader, slot 0)
+// and ミナ (slot 1) in the party; the slime of group 0 stands at (9, 2).
+class StagePlayerTurnTest : public StagePlacementTest {
  protected:
-  // The fixture's stage 1 at the placement menu, with アレン (the leader, slot
-  // 0) and ミナ (slot 1) in the party; the slime of group 0 stands at (9, 2).
+  StagePlayerTurnTest() : StagePlacementTest(true) {}
   void SetUp() override {
-    StageSceneTest::SetUp();
+    StagePlacementTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    EnterStage(kFixtureStage1);
-    AddPartyMember(g_FriendTable.at(2));
-    ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
-    s_ = Stage();
-    allen_ = &g_Party[0];
-    mina_ = &g_Party[1];
     slime_ = s_->m_Enemies.at(0);
-    TakeSounds();
   }
   // The start confirmation opened from the placement menu.
   void OpenStart() {
@@ -74,9 +68,6 @@ class StagePlayerTurnTest : public StageSceneTest {
   int CursorCol() const { return g_CursorStack.Current()->col; }
   int CursorRow() const { return g_CursorStack.Current()->row; }
 
-  StageScene* s_ = nullptr;
-  FriendData* allen_ = nullptr;
-  FriendData* mina_ = nullptr;
   EnemyData* slime_ = nullptr;
 };
 

@@ -51,37 +51,15 @@ Event EventOf(std::initializer_list<EventPage> pages) {
   return e;
 }
 
-class StageResumeTest : public StageSceneTest {
+class StageResumeTest : public StageAttackTest {
  protected:
+  StageResumeTest() : StageAttackTest([] { return static_cast<SceneBase*>(new TestBattle); }) {}
   void SetUp() override {
-    StageSceneTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
     g_battles = 0;
     g_enemyFalls = false;
     g_seenFriend = nullptr;
-    g_SceneCreate[SCENE_BATTLE] = [] { return static_cast<SceneBase*>(new TestBattle); };
-    EnterStage(kFixtureStage1);
-    ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
-    s_ = Stage();
-    g_Party[0].m_bPlaced = 1;  // as the placement and a move left it
-    s_->PutUnit(&g_Party[0], 8, 2);
-    TakeMusic();
+    StageAttackTest::SetUp();
   }
-  void TearDown() override {
-    g_SceneCreate[SCENE_BATTLE] = nullptr;
-    StageSceneTest::TearDown();
-  }
-  // The hand-over of an attack by アレン on the slime next to it, then the
-  // leave for the battle.
-  void Attack() {
-    s_->m_lpActor = &g_Party[0];
-    s_->m_lpBattleFriend = &g_Party[0];
-    s_->m_lpBattleEnemy = s_->m_Enemies[0];
-    s_->m_nBattleLand = GetMapChip(9, 2);
-    g_SceneManager.m_nNext = SCENE_BATTLE;
-    s_->SetState(STAGE_LEAVE);
-  }
-  StageScene* s_ = nullptr;
 };
 
 }  // namespace

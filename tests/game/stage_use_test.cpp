@@ -13,19 +13,14 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-class StageUseTest : public StageSceneTest {
+// Stage 1 in the player's turn: ミナ (who knows ヒール) on (1, 7) has just
+// moved and chosen a command; a hurt アレン stands on (2, 7).
+class StageUseTest : public StagePlacementTest {
  protected:
-  // Stage 1 in the player's turn: ミナ (who knows ヒール) on (1, 7) has just
-  // moved and chosen a command; a hurt アレン stands on (2, 7).
+  StageUseTest() : StagePlacementTest(true) {}
   void SetUp() override {
-    StageSceneTest::SetUp();
+    StagePlacementTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    EnterStage(kFixtureStage1);
-    AddPartyMember(g_FriendTable.at(2));
-    ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
-    s_ = Stage();
-    mina_ = &g_Party[1];
-    allen_ = &g_Party[0];
     mina_->m_Skills.at(0) = LearnedSkill(1);
     mina_->m_Param[STAT_SP].m_nNow = mina_->m_Param[STAT_SP].m_nBase;
     allen_->m_Param[STAT_HP].m_nNow = 1;
@@ -38,11 +33,7 @@ class StageUseTest : public StageSceneTest {
     s_->SetCursorCell(g_CursorStack, 1, 7);
     g_CursorStack.Push(true);
     g_CursorStack.Push(false);  // the command menu's level
-    TakeSounds();
   }
-  StageScene* s_ = nullptr;
-  FriendData* mina_ = nullptr;
-  FriendData* allen_ = nullptr;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data/game_progress.h"
+#include "data/stage_data.h"
 #include "data/system_data.h"
 #include "data/worldmap_data.h"
 #include "game/cursor_stack.h"
@@ -173,4 +174,39 @@ bool StageSceneTest::PixelIs(int x, int y, int pal) {
 
 bool StageSceneTest::IsColour(uint32_t rgb, int pal) {
   return g_tolerance ? NearRgb(rgb, SampleColour(pal), g_tolerance) : rgb == SampleColour(pal);
+}
+
+void StagePlacementTest::SetUp() {
+  StageSceneTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  EnterStage(kFixtureStage1);
+  if (withMina_) AddPartyMember(g_FriendTable.at(2));
+  ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
+  s_ = Stage();
+  allen_ = &g_Party[0];
+  if (withMina_) mina_ = &g_Party[1];
+  TakeSounds();
+}
+
+void StageAttackTest::SetUp() {
+  StagePlacementTest::SetUp();
+  if (IsSkipped() || HasFatalFailure()) return;
+  g_SceneCreate[SCENE_BATTLE] = battle_;
+  allen_->m_bPlaced = 1;  // as the placement and a move left it
+  s_->PutUnit(allen_, 8, 2);
+  TakeMusic();
+}
+
+void StageAttackTest::TearDown() {
+  g_SceneCreate[SCENE_BATTLE] = nullptr;
+  StagePlacementTest::TearDown();
+}
+
+void StageAttackTest::Attack() {
+  s_->m_lpActor = allen_;
+  s_->m_lpBattleFriend = allen_;
+  s_->m_lpBattleEnemy = s_->m_Enemies[0];
+  s_->m_nBattleLand = GetMapChip(9, 2);
+  g_SceneManager.m_nNext = SCENE_BATTLE;
+  s_->SetState(STAGE_LEAVE);
 }

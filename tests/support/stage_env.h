@@ -60,3 +60,34 @@ class StageSceneTest : public WorldDataTest {
   std::vector<std::string> sounds_;
   HWND window_ = nullptr;
 };
+
+// The fixture's stage 1 run to the placement menu (its events dropped), with
+// アレン (the leader) in party slot 0 and, when asked, ミナ joined as slot 1;
+// the sounds so far taken.
+class StagePlacementTest : public StageSceneTest {
+ protected:
+  explicit StagePlacementTest(bool withMina) : withMina_(withMina) {}
+  void SetUp() override;
+
+  StageScene* s_ = nullptr;
+  FriendData* allen_ = nullptr;
+  FriendData* mina_ = nullptr;  // null without her
+
+ private:
+  bool withMina_;
+};
+
+// The placement menu with アレン standing on (8, 2), next to the slime of
+// group 0, and `battle` making the battle scene; the music so far taken.
+class StageAttackTest : public StagePlacementTest {
+ protected:
+  explicit StageAttackTest(SceneCreateFn battle) : StagePlacementTest(false), battle_(battle) {}
+  void SetUp() override;
+  void TearDown() override;
+  // The hand-over of an attack by アレン on that slime, then the leave for
+  // the battle.
+  void Attack();
+
+ private:
+  SceneCreateFn battle_;
+};
