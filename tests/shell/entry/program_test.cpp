@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/text.h"
@@ -26,6 +27,18 @@ const char* const kQuitFromTitle = "60 DOWN down\n61 DOWN up\n70 DOWN down\n71 D
 std::string Utf8(const char* cp932) { return Cp932ToUtf8Lossy(cp932); }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The environment of a run in a window on the display. The OpenGL libraries
+// SDL loads and unloads keep memory the leak checker can no longer name; the
+// headless runs check the program's own.
+std::vector<std::pair<std::string, std::string>> WindowEnv(const XvfbDisplay& x) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {{"DISPLAY", x.name()},
+          {"SDL_VIDEODRIVER", "x11"},
+          {"VELLUMTIDE_HEADLESS", ""},
+          {"WAYLAND_DISPLAY", ""},
+          {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}};
+}
 
 // A game folder made the working directory, with a private runtime folder
 // that the test's own tool peer shares with the program.
@@ -158,18 +171,10 @@ TEST_F(ProgramTest, OpensItsWindowShowsTheTitleAndClosesOnEscapeUnderXvfb) {
   XvfbDisplay x;
   if (!x.ok()) GTEST_SKIP() << "no X server could be started";
   ASSERT_TRUE(WriteProgramGame(""));  // Direct3D in a window
-  // The OpenGL libraries SDL loads and unloads keep memory the leak checker
-  // can no longer name; the headless runs check the program's own.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string asanOptions = std::string(asan ? asan : "") + ":detect_leaks=0";
   // ESC once the title has faded in and been captured (about five seconds).
-  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
-                 {{"DISPLAY", x.name()},
-                  {"SDL_VIDEODRIVER", "x11"},
-                  {"VELLUMTIDE_HEADLESS", ""},
-                  {"WAYLAND_DISPLAY", ""},
-                  {"ASAN_OPTIONS", asanOptions},
-                  {"VELLUMTIDE_INPUT", Script("300 ESCAPE down\n301 ESCAPE up\n")}});
+  std::vector<std::pair<std::string, std::string>> env = WindowEnv(x);
+  env.emplace_back("VELLUMTIDE_INPUT", Script("300 ESCAPE down\n301 ESCAPE up\n"));
+  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_, env);
   ASSERT_TRUE(run.started());
   // The title picture's probe, in its own colour once the fade is over.
   struct Probe {
@@ -208,13 +213,7 @@ TEST_F(ProgramTest, OpensItsWindowWhereItWasLastUnderXvfb) {
   ASSERT_TRUE(WriteProgramGame(kProgramSystemIni));  // DirectDraw in a window
   const std::string placed = RecordBytes().I32s({410, 5, 30, 40, 640, 480, 0, 0}).bytes();
   dir_.WriteFile("user_data/Window.dat", placed);
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
-                 {{"DISPLAY", x.name()},
-                  {"SDL_VIDEODRIVER", "x11"},
-                  {"VELLUMTIDE_HEADLESS", ""},
-                  {"WAYLAND_DISPLAY", ""},
-                  {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_, WindowEnv(x));
   ASSERT_TRUE(run.started());
   WindowCapture shot;
   ASSERT_TRUE(CaptureWindow(x.name(), 640, 480, 20000, nullptr, nullptr, shot)) << run.Errors();
@@ -237,13 +236,7 @@ TEST_F(ProgramTest, TheDrawModeDialogOpensWithThePointerOnItsStartButtonUnderXvf
   XvfbDisplay x;
   if (!x.ok()) GTEST_SKIP() << "no X server could be started";
   ASSERT_TRUE(WriteProgramGame("Direct3D=2\r\nBgm=0\r\nExit\r\n"));
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_,
-                 {{"DISPLAY", x.name()},
-                  {"SDL_VIDEODRIVER", "x11"},
-                  {"VELLUMTIDE_HEADLESS", ""},
-                  {"WAYLAND_DISPLAY", ""},
-                  {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":detect_leaks=0"}});
+  ProgramRun run(VT_VELLUMTIDE_PATH, dir_.path(), runtime_, WindowEnv(x));
   ASSERT_TRUE(run.started());
   // 222 x 171 dialog units at 1.5 pixels each.
   WindowCapture dialog;
