@@ -14,6 +14,21 @@
 
 namespace {
 
+// The frames from one change of `phase` to the next; the first run, cut short
+// by the frame it started before, is not a whole one.
+std::vector<int> RunsBetweenChanges(const std::vector<int>& phase) {
+  std::vector<int> runs;
+  int length = 0;
+  for (size_t i = 1; i < phase.size(); ++i) {
+    ++length;
+    if (phase[i] != phase[i - 1]) {
+      runs.push_back(length);
+      length = 0;
+    }
+  }
+  return runs;
+}
+
 class StageDrawTest : public StageSceneTest {
  protected:
   // Stage 1 entered (lands 1, 2, 3 drawn with chips 1, 2, 3), at the
@@ -99,15 +114,7 @@ TEST_F(StageDrawTest, MarksBlinkEveryTenFramesAt30FramesASecond) {
       phase.push_back(Shows(second, x, y));
     }
     // The runs between two changes are ten frames each.
-    std::vector<int> runs;
-    int length = 0;
-    for (size_t i = 1; i < phase.size(); ++i) {
-      ++length;
-      if (phase[i] != phase[i - 1]) {
-        runs.push_back(length);
-        length = 0;
-      }
-    }
+    const std::vector<int> runs = RunsBetweenChanges(phase);
     ASSERT_GE(runs.size(), 4u);
     for (size_t i = 1; i < runs.size(); ++i) EXPECT_EQ(runs[i], 10) << (draw ? "cell marks" : "range") << " run " << i;
   }
@@ -159,15 +166,7 @@ TEST_F(StageDrawTest, EventPicturesOfTheirCurrentPageBlinkEveryFifteenFramesAt30
     ASSERT_FALSE(Shows(EventCell(3, 0), PixelX(6), PixelY(3)) || Shows(EventCell(3, 1), PixelX(6), PixelY(3)))
         << "an event without a current page is not drawn";
   }
-  std::vector<int> runs;
-  int length = 0;
-  for (size_t i = 1; i < phase.size(); ++i) {
-    ++length;
-    if (phase[i] != phase[i - 1]) {
-      runs.push_back(length);
-      length = 0;
-    }
-  }
+  const std::vector<int> runs = RunsBetweenChanges(phase);
   ASSERT_GE(runs.size(), 4u);
   for (size_t i = 1; i < runs.size(); ++i) EXPECT_EQ(runs[i], 15) << "run " << i;
 }
