@@ -93,6 +93,10 @@ bool BgmPlayer::Init(int nChannels, const char* const* oggNames, const char* con
   return ok;
 }
 
+void BgmPlayer::PreloadMidi() {
+  if (m_bEnabled) MidiPreloadSoundfont(MixerSampleRate());
+}
+
 bool BgmPlayer::SetChannelCount(int n) {
   if (n < 0) n = 0;
   m_Midi.SetChannelCount(n);

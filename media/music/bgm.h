@@ -57,6 +57,11 @@ class BgmPlayer {
   // The player holds the mixer open (a device, else the silent sink) until
   // Release.
   bool Init(int nChannels, const char* const* oggNames, const char* const* midNames, int nTracks);
+  // Starts loading what MIDI tracks play on (the synthesiser's soundfont) on a
+  // thread of its own, so that the first MIDI track started does not wait for
+  // it: Play returns at once and the track sounds from its beginning once the
+  // font is in. Release waits for the load. Nothing unless enabled.
+  void PreloadMidi();
   bool SetChannelCount(int n);
   // Chooses a track's file by its extension ("mid" or "ogg", case-sensitive):
   // false for any other name, which then plays neither way. Names of 260 bytes

@@ -66,10 +66,10 @@ bool MidiStream::Open() {
 }
 
 void MidiStream::DeviceCallback(void* user, UINT msg, MIDIHDR* hdr) {
-  if (msg != MM_MOM_DONE) return;
+  if (msg != MM_MOM_DONE && msg != MM_MOM_NOSYNTH) return;
   auto* self = static_cast<MidiStream*>(user);
   self->m_nPosted.fetch_add(1);
-  if (!PostThreadMessage(self->m_dwThreadId.load(), MM_MOM_DONE, self->m_Epoch.load(), reinterpret_cast<LPARAM>(hdr)))
+  if (!PostThreadMessage(self->m_dwThreadId.load(), msg, self->m_Epoch.load(), reinterpret_cast<LPARAM>(hdr)))
     self->m_nPosted.fetch_sub(1);
 }
 
@@ -217,8 +217,14 @@ void MidiStream::OnBufferDone(WPARAM epoch, MIDIHDR* hdr) {
 void MidiFeedThread(MidiStream* stream) {
   MSG msg;
   while (GetMessage(&msg)) {
-    if (msg.message == MM_MOM_DONE) {
-      stream->OnBufferDone(msg.wParam, reinterpret_cast<MIDIHDR*>(msg.lParam));
+    if (msg.message == MM_MOM_DONE || msg.message == MM_MOM_NOSYNTH) {
+      if (msg.message == MM_MOM_DONE) {
+        stream->OnBufferDone(msg.wParam, reinterpret_cast<MIDIHDR*>(msg.lParam));
+      } else {
+        // The stream opened while its soundfont loaded, and the load failed:
+        // the report of an open that found no soundfont.
+        ReportLogECF("Midi %s Open %s", stream->m_strName.c_str(), MidiErrorText(MMSYSERR_NODRIVER));
+      }
       stream->m_nHandled.fetch_add(1);
       std::lock_guard<std::mutex> hold(stream->m_IdleLock);
       stream->m_IdleChanged.notify_all();

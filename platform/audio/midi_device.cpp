@@ -53,6 +53,7 @@ struct MidiStreamObject : MixerSource {
   std::unique_ptr<MidiRenderer> renderer;
   int sampleRate = 48000;
   bool inMixer = false;
+  bool noSynthSent = false;
 
   std::deque<MIDIHDR*> queue;
   size_t readOffset = 0;  // next event in queue.front()
@@ -204,6 +205,16 @@ struct MidiStreamObject : MixerSource {
   }
 
   void Render(float* out, int frames) {
+    // A synthesiser waiting for its soundfont holds the clock, so that the
+    // song starts from its first event once the font is in.
+    MidiSynthState synth = renderer->Readiness();
+    if (synth != MidiSynthState::Ready) {
+      if (synth == MidiSynthState::NoSound && !noSynthSent) {
+        noSynthSent = true;
+        Post(MM_MOM_NOSYNTH, nullptr);
+      }
+      return;
+    }
     int pos = 0;
     while (running && NextEventReady()) {
       uint64_t due;

@@ -23,8 +23,9 @@
 // function could block it: MM_MOM_POSITIONCB when an event with
 // MEVT_F_CALLBACK has played (dwOffset then holds its byte offset), MM_MOM_DONE
 // when a buffer is handed back (played to its end, or returned by a stop or
-// reset), in queue order. The function must not block and must not call back
-// into the device.
+// reset), in queue order, and MM_MOM_NOSYNTH (header null) once when the
+// soundfont a stream waited for could not be loaded. The function must not
+// block and must not call back into the device.
 //
 // Every function may be called from any thread; a stream is used after
 // midiStreamClose by nobody.
@@ -74,6 +75,7 @@ inline DWORD MEVT_EVENTPARM(DWORD ev) { return ev & 0x00FFFFFF; }
 
 constexpr UINT MM_MOM_DONE = 0x3C9;
 constexpr UINT MM_MOM_POSITIONCB = 0x3CA;
+constexpr UINT MM_MOM_NOSYNTH = 0x3CB;
 
 struct MidiStreamObject;
 using HMIDISTRM = MidiStreamObject*;
@@ -83,8 +85,12 @@ class MidiRecorder;
 
 // Opens a stream on the synthesiser (or on the recorder installed with
 // MidiUseRecorder). Fails with MMSYSERR_NODRIVER when no synthesiser or no
-// soundfont can be had. While the mixer is open the stream is one of its
-// sources; otherwise only midiStreamRender advances it.
+// soundfont can be had. While the soundfont still loads (MidiPreloadSoundfont)
+// the stream opens at once and renders silence with its clock held at 0 until
+// the font is in, so its events play from the first; when the font cannot be
+// loaded the stream stays silent and sends MM_MOM_NOSYNTH. While the mixer is
+// open the stream is one of its sources; otherwise only midiStreamRender
+// advances it.
 MMRESULT midiStreamOpen(HMIDISTRM* out, MidiCallback callback, void* user);
 // Ticks per quarter note (1..32767), or SMPTE with bit 15 set (-frames per
 // second in the high byte: 24, 25, 29 = 29.97, 30; ticks per frame in the low

@@ -198,7 +198,10 @@ bool OpenSoundAndInput(HWND hwnd) {
     return false;
   }
   DSCreateBufferGropeTable(&g_BufferGrope, &g_SEDef, g_SystemIni.m_nSeVolume);
-  if (g_SystemIni.m_nBgm != 0) Bgm.Init(kBgmChannelCount, kBgmDefaultOggNames, kBgmDefaultMidNames, kBgmTrackCount);
+  if (g_SystemIni.m_nBgm != 0) {
+    Bgm.Init(kBgmChannelCount, kBgmDefaultOggNames, kBgmDefaultMidNames, kBgmTrackCount);
+    Bgm.PreloadMidi();
+  }
   // A script that cannot be read is reported; the keyboard still plays.
   if (!InputDevicesOpen()) ReportLogF("VELLUMTIDE_INPUT の読み込みに失敗しました！");
   SetScriptKeyDownSink(PostScriptKey);

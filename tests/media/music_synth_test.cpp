@@ -131,3 +131,31 @@ TEST_F(RealRenderers, ANewSongStartsAsOnAFreshSynthesiser) {
   const size_t note = kRate / 10;
   EXPECT_NEAR(LeftLevelDb(reused, note, first50ms), LeftLevelDb(fresh, note, first50ms), 1.0);
 }
+
+// A song started while the soundfont loads on its own thread waits for it and
+// then sounds as a song started over the loaded font: from its first event.
+TEST_F(RealRenderers, ASongStartedWhileTheFontLoadsSoundsAsOverALoadedFont) {
+  // Silent for its first 100 ms, then one note.
+  SmfTrack soft;
+  soft.NoteOn(20, 0, 72, 60).End(96 * 4);
+  dir_.WriteFile("song.mid", SmfFile(0, 96, {soft}));
+  const int first150ms = 3 * kRate / 20;
+  auto play = [&](bool ahead) {
+    MidiFreeSoundfont();
+    if (ahead) MidiPreloadSoundfont(kRate);
+    MidiStream s("song.mid");
+    EXPECT_TRUE(s.HasImage());
+    s.Restart();
+    MidiWaitForSoundfont();
+    std::vector<float> out = Pull(first150ms, &s);
+    s.Stop(false);
+    s.Close();
+    return out;
+  };
+  const std::vector<float> loaded = play(false);
+  const std::vector<float> waited = play(true);
+  const size_t note = kRate / 10;
+  EXPECT_LT(LeftLevelDb(waited, 0, kRate / 20), -120.0);
+  EXPECT_GT(LeftLevelDb(waited, note, kRate / 20), -60.0);
+  EXPECT_NEAR(LeftLevelDb(waited, note, kRate / 20), LeftLevelDb(loaded, note, kRate / 20), 1.0);
+}
