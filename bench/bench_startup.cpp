@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
     for (int bgm : {0, 1}) measure(mode, bgm, -1);
   // The drawing kernels at the lower processor levels, in the sample's own mode.
   for (RasterLevel level : {RasterLevel::Avx2, RasterLevel::Base})
-    if (level <= RasterMachineLevel()) measure(PlayModes().front(), 0, static_cast<int>(level));
+    if (level <= RasterMachineLevel())
+      for (int bgm : {0, 1}) measure(PlayModes().front(), bgm, static_cast<int>(level));
   PlayRunSpec spec;
   spec.bgm = 1;
   PlayRunResult play = RunPlay(argv[0], spec);
