@@ -78,6 +78,17 @@ void DrawMenu(const WindowPos& at, int width, const int* codes, int count, const
 
 }  // namespace
 
+template <class Fn>
+void StageScene::ForEachMapCellInView(Fn fn) const {
+  for (int row = 0; row < VIEW_ROWS; ++row) {
+    for (int col = 0; col < VIEW_COLS; ++col) {
+      const int x = m_nViewX + col;
+      const int y = m_nViewY + row;
+      if (IsInMap(x, y)) fn(col, row, x, y);
+    }
+  }
+}
+
 void StageScene::DrawStage() {
   DDFillRect(&g_BackBuffer, 0, 0, 640, 480, 16);
   DrawMapChips();
@@ -86,16 +97,11 @@ void StageScene::DrawStage() {
 
 void StageScene::DrawMapChips() {
   DDBeginSpriteBatch(0);
-  for (int row = 0; row < VIEW_ROWS; ++row) {
-    for (int col = 0; col < VIEW_COLS; ++col) {
-      const int x = m_nViewX + col;
-      const int y = m_nViewY + row;
-      if (!IsInMap(x, y)) continue;
-      const int chip = g_LandTable.at(GetMapChip(x, y)).m_nChip;
-      DDBltFast(&g_BackBuffer, col * CELL_PIXELS, row * CELL_PIXELS, CELL_PIXELS, CELL_PIXELS, &g_SD[kMapChipSD],
-                chip % kChipsPerRow * CELL_PIXELS, chip / kChipsPerRow * CELL_PIXELS, 0);
-    }
-  }
+  ForEachMapCellInView([](int col, int row, int x, int y) {
+    const int chip = g_LandTable.at(GetMapChip(x, y)).m_nChip;
+    DDBltFast(&g_BackBuffer, col * CELL_PIXELS, row * CELL_PIXELS, CELL_PIXELS, CELL_PIXELS, &g_SD[kMapChipSD],
+              chip % kChipsPerRow * CELL_PIXELS, chip / kChipsPerRow * CELL_PIXELS, 0);
+  });
   DDEndSpriteBatch();
 }
 
@@ -119,30 +125,21 @@ void StageScene::DrawEvents() {
 // units into the world around it.
 void StageScene::DrawUnits() {
   DDBeginSpriteBatch(0);
-  for (int row = 0; row < VIEW_ROWS; ++row) {
-    for (int col = 0; col < VIEW_COLS; ++col) {
-      const int x = m_nViewX + col;
-      const int y = m_nViewY + row;
-      if (!IsInMap(x, y)) continue;
-      CharaData* unit = m_UnitGrid.at(MapIndex(x, y));
-      if (IsActiveOnMap(unit)) unit->DrawChip(&g_BackBuffer, col * CELL_PIXELS, row * CELL_PIXELS, 0);
-    }
-  }
+  ForEachMapCellInView([this](int col, int row, int x, int y) {
+    CharaData* unit = m_UnitGrid.at(MapIndex(x, y));
+    if (IsActiveOnMap(unit)) unit->DrawChip(&g_BackBuffer, col * CELL_PIXELS, row * CELL_PIXELS, 0);
+  });
   DDEndSpriteBatch();
 }
 
 void StageScene::DrawRangeOverlay(const Vector<int>& grid) {
   const int offset = Blinks().range.Step(20, 40);
   DDBeginSpriteBatch(0);
-  for (int row = 0; row < VIEW_ROWS; ++row) {
-    for (int col = 0; col < VIEW_COLS; ++col) {
-      const int x = m_nViewX + col;
-      const int y = m_nViewY + row;
-      if (!IsInMap(x, y) || grid.at(MapIndex(x, y)) == 0) continue;
-      DDBltFast(&g_BackBuffer, col * CELL_PIXELS, row * CELL_PIXELS, CELL_PIXELS, CELL_PIXELS, &g_SD[kMarksSD], offset,
-                64, kKeyed);
-    }
-  }
+  ForEachMapCellInView([&grid, offset](int col, int row, int x, int y) {
+    if (grid.at(MapIndex(x, y)) == 0) return;
+    DDBltFast(&g_BackBuffer, col * CELL_PIXELS, row * CELL_PIXELS, CELL_PIXELS, CELL_PIXELS, &g_SD[kMarksSD], offset,
+              64, kKeyed);
+  });
   DDEndSpriteBatch();
 }
 

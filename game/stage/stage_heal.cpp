@@ -110,7 +110,19 @@ int StageScene::ApplyMapHeal(CharaData* target, int hp, int sp, int hit, int cri
   return 1;
 }
 
-void StageScene::OpenTargetStep() {
+void StageScene::OpenUseList(int row) {
+  CursorRec& c = *g_CursorStack.Current();
+  c = CursorRec{};
+  c.row = m_nListTop = row;
+  m_nStep = STEP_USE_LIST;
+}
+
+void StageScene::ChooseUseRow(bool usable, int row, int* slot) {
+  if (!usable) {
+    PlaySE(SE_ERROR);
+    return;
+  }
+  *slot = row;
   PlaySE(SE_DECIDE);
   CalcAttackRange(m_lpActor, m_lpActor->m_nX, m_lpActor->m_nY, 1);
   g_CursorStack.PushAt(m_lpActor->m_nX, m_lpActor->m_nY);
@@ -145,12 +157,7 @@ void StageScene::UseTargetStep(int (StageScene::*use)(CharaData* target)) {
 }
 
 void StageScene::StateSkill() {
-  if (m_nStep == STEP_ENTRY) {
-    CursorRec& c = *g_CursorStack.Current();
-    c = CursorRec{};
-    c.row = m_nListTop = m_lpActor->FindSkillByEffect(SKILLEFFECT_HEAL);
-    m_nStep = STEP_USE_LIST;
-  }
+  if (m_nStep == STEP_ENTRY) OpenUseList(m_lpActor->FindSkillByEffect(SKILLEFFECT_HEAL));
   if (m_nStep == STEP_USE_TARGET) {
     UseTargetStep(&StageScene::UseChosenSkill);
     return;
@@ -158,12 +165,9 @@ void StageScene::StateSkill() {
   MoveSkillList(m_lpActor);
   const int row = g_CursorStack.Current()->row;
   if (Input().wButton & BUTTON_DECIDE) {
-    if (row >= 0 && row < m_lpActor->m_Skills.count() && CanUseSkillOnMap(m_lpActor, m_lpActor->m_Skills[row])) {
-      m_nSkillSlot = row;
-      OpenTargetStep();
-    } else {
-      PlaySE(SE_ERROR);
-    }
+    const bool usable =
+        row >= 0 && row < m_lpActor->m_Skills.count() && CanUseSkillOnMap(m_lpActor, m_lpActor->m_Skills[row]);
+    ChooseUseRow(usable, row, &m_nSkillSlot);
     return;
   }
   if (CancelledTo(STAGE_MOVE, STEP_MOVE_MENU)) return;
@@ -174,12 +178,7 @@ void StageScene::StateSkill() {
 
 void StageScene::StateItem() {
   Vector<ItemStack>& items = g_GameProgress.m_Items;
-  if (m_nStep == STEP_ENTRY) {
-    CursorRec& c = *g_CursorStack.Current();
-    c = CursorRec{};
-    c.row = m_nListTop = g_GameProgress.FindItemOfKind(ITEMKIND_MEDICINE);
-    m_nStep = STEP_USE_LIST;
-  }
+  if (m_nStep == STEP_ENTRY) OpenUseList(g_GameProgress.FindItemOfKind(ITEMKIND_MEDICINE));
   if (m_nStep == STEP_USE_TARGET) {
     UseTargetStep(&StageScene::UseChosenItem);
     return;
@@ -191,12 +190,7 @@ void StageScene::StateItem() {
   const int row = g_CursorStack.Current()->row;
   const ItemStack* stack = row >= 0 && row < items.count() ? &items[row] : nullptr;
   if (Input().wButton & BUTTON_DECIDE) {
-    if (stack && CanUseItemOnMap(m_lpActor, *stack)) {
-      m_nItemSlot = row;
-      OpenTargetStep();
-    } else {
-      PlaySE(SE_ERROR);
-    }
+    ChooseUseRow(stack && CanUseItemOnMap(m_lpActor, *stack), row, &m_nItemSlot);
     return;
   }
   if (CancelledTo(STAGE_MOVE, STEP_MOVE_MENU)) return;

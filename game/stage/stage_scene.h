@@ -269,13 +269,20 @@ class StageScene : public SceneBase, public BattleHandover {
   void UseTargetStep(int (StageScene::*use)(CharaData* target));
   int UseChosenSkill(CharaData* target);
   int UseChosenItem(CharaData* target);
-  // The list steps' common ending: a usable choice opens the target step.
-  void OpenTargetStep();
+  // Step 0 of the skill and item states: their list, opened on `row`.
+  void OpenUseList(int row);
+  // Decide on the skill or item list: a usable row is kept in *slot and opens
+  // the target step; any other gets the error sound.
+  void ChooseUseRow(bool usable, int row, int* slot);
 
   // --- stage_draw.cpp: the stage screen ---
   void DrawStage();
   void DrawUnits();
   void DrawMapChips();
+  // fn(col, row, x, y) for each cell of the view that lies inside the map,
+  // row by row.
+  template <class Fn>
+  void ForEachMapCellInView(Fn fn) const;
   void DrawEvents();
   void DrawRangeOverlay(const Vector<int>& grid);
   void DrawCellMarks(const Vector<MapPoint>& cells);
