@@ -111,7 +111,7 @@ StageTarget Target(int kind, int unit, const char* text) {
   return t;
 }
 
-bool WriteText(const char* dataPath, const std::string& bytes) {
+bool WriteDataFile(const char* dataPath, const std::string& bytes) {
   std::string host;
   if (ResolveDataPathForWrite(dataPath, host) != PathStatus::Ok) return false;
   std::ofstream f(host, std::ios::binary);

@@ -36,6 +36,6 @@ WorldMapNode Node(int x, int y, const char* name, int kind, int stageNo, const c
 PosGroup Group(const char* name, int x, int y, std::initializer_list<MapPoint> cells);
 StageTarget Target(int kind, int unit, const char* text);
 // Writes bytes to a data path below the game folder. False on any failure.
-bool WriteText(const char* dataPath, const std::string& bytes);
+bool WriteDataFile(const char* dataPath, const std::string& bytes);
 
 }  // namespace build

@@ -192,7 +192,7 @@ bool WriteGameFiles(GameFiles& files) {
   }
   ok = ok && files.stage1.SaveFile((std::string(kFixtureStage1) + "_000").c_str());
   ok = ok && files.stage2.SaveFile((std::string(kFixtureStage2) + "_000").c_str());
-  ok = ok && WriteText("data\\RandomName.txt", files.randomNames);
+  ok = ok && WriteDataFile("data\\RandomName.txt", files.randomNames);
   return ok;
 }
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 
 #include "platform/core/path.h"
+#include "tools/samplegame/builders.h"
 #include "tools/samplegame/canvas.h"
 #include "tools/samplegame/palette_bmp.h"
 #include "tools/samplegame/sample_art.h"
@@ -604,14 +604,6 @@ void FirstBlockPixel(char ch, int scale, int ox, int oy, int& px, int& py, int& 
   px = py = fy = 0;
 }
 
-bool WriteBytes(const char* dataPath, const std::string& bytes) {
-  std::string host;
-  if (ResolveDataPathForWrite(dataPath, host) != PathStatus::Ok) return false;
-  std::ofstream f(host, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(f);
-}
-
 }  // namespace
 
 const SampleCell& SampleCellOf(SAMPLECELL id) { return kCells[id >= 0 && id < CELL_COUNT ? id : 0]; }
@@ -716,6 +708,6 @@ bool WriteSamplePictures() {
   for (const char* dir : {"bmp", "bmp\\back"})
     if (!CreateDataDirectory(dir)) return false;
   for (const auto& [path, bytes] : files)
-    if (!WriteBytes(path, bytes)) return false;
+    if (!build::WriteDataFile(path, bytes)) return false;
   return true;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 
 #include "platform/core/path.h"
+#include "tools/samplegame/builders.h"
 #include "tools/samplegame/smf_writer.h"
 #include "tools/samplegame/wav_writer.h"
 #include "vox/ogg_encode.h"
@@ -205,14 +205,6 @@ std::vector<float> RenderTune(const Tune& tune) {
   return out;
 }
 
-bool WriteFile(const char* dataPath, const std::string& bytes) {
-  std::string host;
-  if (ResolveDataPathForWrite(dataPath, host) != PathStatus::Ok) return false;
-  std::ofstream f(host, std::ios::binary | std::ios::trunc);
-  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return static_cast<bool>(f);
-}
-
 }  // namespace
 
 std::vector<SampleFile> SampleSounds() {
@@ -265,8 +257,8 @@ bool WriteSampleMedia(int bgm) {
   for (const char* dir : {"wave", "wave\\SkillAndItem", "bgm"})
     if (!CreateDataDirectory(dir)) return false;
   for (const SampleFile& f : SampleSounds())
-    if (!WriteFile(f.path, f.bytes)) return false;
+    if (!build::WriteDataFile(f.path, f.bytes)) return false;
   for (const SampleFile& f : SampleMusic())
-    if (f.bytes.empty() || !WriteFile(f.path, f.bytes)) return false;
-  return WriteFile("System.ini", SampleSystemIni(bgm));
+    if (f.bytes.empty() || !build::WriteDataFile(f.path, f.bytes)) return false;
+  return build::WriteDataFile("System.ini", SampleSystemIni(bgm));
 }
