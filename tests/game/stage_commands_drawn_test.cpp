@@ -15,14 +15,12 @@
 
 namespace {
 
-class StageDrawnCommandsTest : public StageSceneTest {
+class StageDrawnCommandsTest : public StagePlacementTest {
  protected:
+  StageDrawnCommandsTest() : StagePlacementTest(false) {}
   void SetUp() override {
-    StageSceneTest::SetUp();
+    StagePlacementTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    EnterStage(kFixtureStage1);
-    ASSERT_TRUE(RunUntilState(STAGE_PLACEMENU));
-    s_ = Stage();
     g_StageData.m_Events = {MakeEvent(0, 0, {MakePage(EVENTTIMING_STAGESTART, {})})};
     s_->m_lpEvent = &g_StageData.m_Events[0];
     s_->m_lpPage = &g_StageData.m_Events[0].m_Pages[0];
@@ -45,7 +43,6 @@ class StageDrawnCommandsTest : public StageSceneTest {
     return out;
   }
 
-  StageScene* s_ = nullptr;
   EventAct act_;
 };
 
