@@ -5,9 +5,11 @@
 #   scripts/fuzz-campaign.sh SECONDS [TARGET...]
 # JOBS=N targets run at once (default 4). RUNS=N ends a target once it has run
 # N inputs, if that comes before SECONDS, so that slow and fast targets alike
-# reach a count. The builds are made as test.sh makes them. Everything goes
-# under build/fuzz-campaign: the corpus grown in the run (corpus/T), the
-# inputs that failed (findings/T) and each target's log.
+# reach a count. WORKERS=N runs N processes of each target at once over its
+# one corpus, their runs summed (so JOBS x WORKERS cores are busy). The builds
+# are made as test.sh makes them. Everything goes under build/fuzz-campaign
+# (CAMPAIGN_DIR=DIR for another): the corpus grown in the run (corpus/T), the
+# inputs that failed (findings/T) and each target's logs.
 # A run that finds something starts again, so the time is always used up.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +18,8 @@ seconds=$1
 shift
 jobs=${JOBS:-4}
 runs_wanted=${RUNS:-0}
-out=$PWD/build/fuzz-campaign
+workers=${WORKERS:-1}
+out=$(realpath -m "${CAMPAIGN_DIR:-build/fuzz-campaign}")
 
 scripts/setup-deps.sh
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null && cmake --build build/test -j"$jobs" --target fuzz_seeds >/dev/null ||
@@ -48,24 +51,30 @@ campaign() {
     local limit=()
     if [ "$runs_wanted" -gt 0 ]; then
       [ $runs -ge "$runs_wanted" ] && break
-      limit=(-runs=$((runs_wanted - runs)))
+      limit=(-runs=$(( (runs_wanted - runs + workers - 1) / workers )))
     fi
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
-      "build/fuzz/fuzz/$t" -max_total_time=$left "${limit[@]}" -max_len="$(max_len "$t")" -timeout=10 -rss_limit_mb=1024 \
-      -print_final_stats=1 -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "$out/seeds/$t" \
-      >>"$out/$t.log" 2>&1
-    local n
-    n=$(grep -a 'stat::number_of_executed_units' "$out/$t.log" | tail -1 | awk '{print $2}')
-    runs=$((runs + ${n:-0}))
-    # The stats line of a run that ended on a finding is the next run's no more.
-    echo "stat::number_of_executed_units: 0" >>"$out/$t.log"
+    local w
+    for ((w = 0; w < workers; ++w)); do
+      UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+        "build/fuzz/fuzz/$t" -max_total_time=$left "${limit[@]}" \
+        -max_len="$(max_len "$t")" -timeout=10 -rss_limit_mb=1024 -print_final_stats=1 \
+        -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "$out/seeds/$t" >>"$out/$t.$w.log" 2>&1 &
+    done
+    wait
+    for ((w = 0; w < workers; ++w)); do
+      local n
+      n=$(grep -a 'stat::number_of_executed_units' "$out/$t.$w.log" | tail -1 | awk '{print $2}')
+      runs=$((runs + ${n:-0}))
+      # The stats line of a run that ended on a finding is the next run's no more.
+      echo "stat::number_of_executed_units: 0" >>"$out/$t.$w.log"
+    done
   done
   local found
   found=$(find "$out/findings/$t" -type f | wc -l)
   echo "$t $runs $(( $(date +%s) - start )) $found" >"$out/$t.result"
 }
 
-echo "campaign: ${#targets[@]} targets, $seconds s each, $jobs at a time; logs in $out"
+echo "campaign: ${#targets[@]} targets, $seconds s each, $jobs at a time, $workers process(es) each; logs in $out"
 running=0
 for t in "${targets[@]}"; do
   campaign "$t" &
