@@ -203,7 +203,10 @@ Run Inspect(const std::string& inspect, const fs::path& folder, const Case& c, c
   std::string line, last;
   while (std::getline(in, line))
     if (!line.empty()) last = line;
-  if (std::sscanf(last.c_str(), "%ld %lf", &r.peakKb, &r.seconds) != 2) return r;
+  if (std::sscanf(last.c_str(), "%ld %lf", &r.peakKb, &r.seconds) != 2) {
+    std::fprintf(stderr, "bench_hostile: no figures from /usr/bin/time (scripts/setup-deps.sh installs it)\n");
+    return r;
+  }
   r.status = WEXITSTATUS(status);
   return r;
 }

@@ -9,7 +9,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   fonts-ipafont-gothic xfonts-shinonome timgm6mb-soundfont planetblupi-music-midi
   libx11-dev xvfb xauth
-  alsa-utils
+  alsa-utils time
   clang libclang-rt-14-dev
 )
 
