@@ -160,6 +160,13 @@ bool CampScene::PickUnit() {
   return false;
 }
 
+bool CampScene::CancelledToMenu() {
+  if (!Cancelled()) return false;
+  PlaySE(SE_CANCEL);
+  BackToMenu();
+  return true;
+}
+
 bool CampScene::CancelledTo(int step) {
   if (!Cancelled()) return false;
   PlaySE(SE_CANCEL);
@@ -365,11 +372,7 @@ void CampScene::StateLeader() {
     BackToMenu();
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    BackToMenu();
-    return;
-  }
+  if (CancelledToMenu()) return;
   DrawGridPick(nullptr);
 }
 
@@ -387,11 +390,7 @@ void CampScene::StateItems() {
   const int count = items.count();
   const WindowPos& list = CampWindowPos[6];
   if (MoveSwapList(items, count, list, kItemRows, 1)) return;
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    BackToMenu();
-    return;
-  }
+  if (CancelledToMenu()) return;
   DrawPanel();
   DrawItemList(&g_BackBuffer, list.x, list.y, items, m_nListTop, m_nListRows, 1, 0, nullptr, nullptr);
   if (Cur().row < count) items.at(Cur().row).DrawDescription(&g_BackBuffer, 16, list.y - 24);
@@ -424,11 +423,7 @@ void CampScene::StateSave() {
     m_nStep = 2;
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    BackToMenu();
-    return;
-  }
+  if (CancelledToMenu()) return;
   DrawPanel();
   DrawSaveSlotList(&g_BackBuffer, list.x, list.y, g_SaveSlots, m_nListTop, m_nListRows);
   DrawListCursor(Cur());
@@ -530,11 +525,7 @@ void CampScene::StateQuit() {
       BackToMenu();
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    BackToMenu();
-    return;
-  }
+  if (CancelledToMenu()) return;
   DDFillRect(&g_BackBuffer, 0, 0, 640, 480, 16);
   g_Font[0].DrawInWindow(&g_BackBuffer, WINDOWPOS_CENTRE, WINDOWPOS_CENTRE, 0, 0, "ゲームしゅうりょう\nやっぱりやめる",
                          16);

@@ -116,6 +116,8 @@ class CampScene final : public SceneBase {
   // decided on becomes m_lpUnit, with a fresh level pushed and step 2 (true);
   // cancel goes back to the menu.
   bool PickUnit();
+  // Cancel on a screen's level: back to the menu (true).
+  bool CancelledToMenu();
   // Cancel on a level pushed over `step`: pops it and goes back (true).
   bool CancelledTo(int step);
   // The choice of an action or "もどる" at (272, y), on a level pushed over

@@ -18,7 +18,6 @@ constexpr int kUnitListPitch = 200;  // two units a screen
 
 const InputState& Input() { return g_Input.at(0); }
 bool Decided() { return (Input().wButton & BUTTON_DECIDE) != 0; }
-bool Cancelled() { return (Input().wButton & BUTTON_CANCEL) != 0; }
 CursorRec& Cur() { return *g_CursorStack.Current(); }
 
 int HirePrice(const FriendData& unit) { return unit.GetHireCost(); }
@@ -129,11 +128,7 @@ void CampScene::StateUnitList(const UnitListScreen& screen) {
     m_nStep = 2;
     return;
   }
-  if (Cancelled()) {
-    PlaySE(SE_CANCEL);
-    BackToMenu();
-    return;
-  }
+  if (CancelledToMenu()) return;
   // Only the entries that exist: after the last one was taken the list may
   // hold one or none.
   DDFillRect(&g_BackBuffer, 0, 0, 640, 480, 16);
