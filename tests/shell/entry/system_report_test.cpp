@@ -38,6 +38,7 @@ TEST(SystemReport, WritesTheMachineInItsFormats) {
   OpenTestReportLog();
   SetSystemReportSource(&kFake);
   ASSERT_TRUE(WriteSystemReport());
+  const int held = GetDiskFree(nullptr);
   SetSystemReportSource(&kFakeSmallDisk);
   WriteSystemReport();
   SetSystemReportSource(nullptr);
@@ -54,7 +55,9 @@ TEST(SystemReport, WritesTheMachineInItsFormats) {
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 7), want);
   EXPECT_EQ(lines[13], "HD Free :   2MB");  // 1.5 MB rounds as printf rounds
-  EXPECT_EQ(GetDiskFree(nullptr), 2147483647);
+  EXPECT_EQ(held, 2147483647);
+  // The real disk: whatever this machine has free, within the int's range.
+  EXPECT_GE(GetDiskFree(nullptr), 0);
 }
 
 TEST(SystemReport, VersionQuestions) {
