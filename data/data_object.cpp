@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
+#include <mutex>
 
 #include "data/stage_file.h"
 #include "platform/core/file.h"
@@ -99,6 +101,23 @@ bool DataFile::ReadValues(void* dst, int elemSize, int count) {
   return true;
 }
 
+bool DataFile::ReadMembers(void* record, const MemberDesc* members, int count) {
+  if (count <= 0) return !Damaged();
+  // Plain bytes allocate nothing: one look at the budget holds for them all.
+  if (!CheckBudget()) return false;
+  auto* base = static_cast<char*>(record);
+  for (int i = 0; i < count; ++i) {
+    const MemberDesc& m = members[i];
+    if (m.nSize <= 0 || m.nCount <= 0) continue;
+    const size_t n = static_cast<size_t>(m.nSize) * static_cast<size_t>(m.nCount);
+    if (bytes_.size() - pos_ < n) return ReadValues(base + m.nOffset, m.nSize, m.nCount);
+    std::memcpy(base + m.nOffset, bytes_.data() + pos_, n);
+    pos_ += n;
+    SwapElements(base + m.nOffset, m.nSize, m.nCount);
+  }
+  return true;
+}
+
 int DataFile::ReadInt() {
   int32_t v;
   ReadValues(&v, 4, 1);
@@ -155,6 +174,26 @@ void DataFile::WriteValues(const void* src, int elemSize, int count) {
     SwapElements(tmp.data(), elemSize, count);
     WriteBytes(tmp.data(), n);
   }
+}
+
+void DataFile::WriteMembers(const void* record, const MemberDesc* members, int count) {
+  if (!writing_) return;
+  const auto* base = static_cast<const char*>(record);
+  size_t total = 0;
+  for (int i = 0; i < count; ++i)
+    if (members[i].nSize > 0 && members[i].nCount > 0)
+      total += static_cast<size_t>(members[i].nSize) * static_cast<size_t>(members[i].nCount);
+  size_t at = bytes_.size();
+  bytes_.resize(at + total);
+  for (int i = 0; i < count; ++i) {
+    const MemberDesc& m = members[i];
+    if (m.nSize <= 0 || m.nCount <= 0) continue;
+    const size_t n = static_cast<size_t>(m.nSize) * static_cast<size_t>(m.nCount);
+    std::memcpy(bytes_.data() + at, base + m.nOffset, n);
+    SwapElements(bytes_.data() + at, m.nSize, m.nCount);
+    at += n;
+  }
+  if (writer_ && bytes_.size() >= kWriteChunk) Flush();
 }
 
 void DataFile::WriteInt(int v) {
@@ -236,67 +275,196 @@ bool CloseDataFile(DataFilePtr& file) {
 
 // ---------------------------------------------------------------- DataObject
 
+// One registration, and the registrations one entry longer that were built
+// from it: a record's registration is found by its path from the empty one.
+struct DataObject::Layout {
+  // A member (nSize 4 or 8) or a text (nSize 0) added to a registration.
+  struct Step {
+    MemberDesc entry;
+    const Layout* next;
+  };
+  Vector<MemberDesc> members;
+  Vector<ptrdiff_t> strings;
+  std::vector<Step> steps;  // guarded by LayoutLock()
+};
+
+namespace {
+std::mutex& LayoutLock() {
+  static std::mutex lock;
+  return lock;
+}
+}  // namespace
+
+const DataObject::Layout* DataObject::EmptyLayout() {
+  // Kept to the end of the process: records in static storage refer to it.
+  static const Layout* empty = new Layout();
+  return empty;
+}
+
+DataObject::DataObject() : m_pLayout(EmptyLayout()) {}
+
+DataObject::~DataObject() { UseLayout(EmptyLayout()); }
+
+DataObject::DataObject(const DataObject& other)
+    : m_pLayout(EmptyLayout()), m_nLayoutVersion(other.m_nLayoutVersion), m_pLayoutClass(other.m_pLayoutClass) {
+  UseLayout(other.m_pLayout);
+}
+
+DataObject& DataObject::operator=(const DataObject& other) {
+  UseLayout(other.m_pLayout);
+  m_nLayoutVersion = other.m_nLayoutVersion;
+  m_pLayoutClass = other.m_pLayoutClass;
+  return *this;
+}
+
+DataObject::DataObject(DataObject&& other) noexcept
+    : m_pLayout(other.m_pLayout), m_nLayoutVersion(other.m_nLayoutVersion), m_pLayoutClass(other.m_pLayoutClass) {
+  other.m_pLayout = EmptyLayout();
+  other.m_pLayoutClass = nullptr;
+}
+
+DataObject& DataObject::operator=(DataObject&& other) noexcept {
+  if (&other == this) return *this;
+  UseLayout(EmptyLayout());
+  m_pLayout = other.m_pLayout;
+  m_nLayoutVersion = other.m_nLayoutVersion;
+  m_pLayoutClass = other.m_pLayoutClass;
+  other.m_pLayout = EmptyLayout();
+  other.m_pLayoutClass = nullptr;
+  return *this;
+}
+
+void DataObject::UseLayout(const Layout* layout) {
+  if (layout == m_pLayout) return;
+  const Layout* old = m_pLayout;
+  if (!old->members.empty()) VectorMeter::Freed(old->members.size() * sizeof(MemberDesc));
+  if (!old->strings.empty()) VectorMeter::Freed(old->strings.size() * sizeof(ptrdiff_t));
+  if (!layout->members.empty()) VectorMeter::Allocated(layout->members.size() * sizeof(MemberDesc));
+  if (!layout->strings.empty()) VectorMeter::Allocated(layout->strings.size() * sizeof(ptrdiff_t));
+  m_pLayout = layout;
+}
+
+const Vector<MemberDesc>& DataObject::Members() const { return m_pLayout->members; }
+
+int DataObject::TextCount() const { return m_pLayout->strings.count(); }
+
+std::string& DataObject::TextAt(int i) {
+  return *reinterpret_cast<std::string*>(reinterpret_cast<char*>(this) + m_pLayout->strings[i]);
+}
+
 void DataObject::RegisterMembers(int) { ClearMembers(); }
 
 void DataObject::ClearMembers() {
-  m_Members.clear();
-  m_Strings.clear();
+  UseLayout(EmptyLayout());
   m_pLayoutClass = nullptr;
 }
+
+namespace {
+// The registration each class made for each version, as Register found it.
+struct BuiltLayout {
+  const std::type_info* cls;
+  int version;
+  const void* layout;
+};
+std::vector<BuiltLayout>& BuiltLayouts() {  // guarded by LayoutLock()
+  static auto* built = new std::vector<BuiltLayout>();
+  return *built;
+}
+
+const void* FindBuiltLayout(const std::type_info& cls, int version) {
+  std::lock_guard<std::mutex> hold(LayoutLock());
+  for (const BuiltLayout& b : BuiltLayouts())
+    if (b.cls == &cls && b.version == version) return b.layout;
+  for (const BuiltLayout& b : BuiltLayouts())
+    if (*b.cls == cls && b.version == version) return b.layout;
+  return nullptr;
+}
+}  // namespace
 
 void DataObject::Register(int version) {
   const std::type_info& cls = typeid(*this);
   if (m_pLayoutClass && *m_pLayoutClass == cls && m_nLayoutVersion == version) return;
-  RegisterMembers(version);
+  if (const void* built = FindBuiltLayout(cls, version)) {
+    UseLayout(static_cast<const Layout*>(built));
+  } else {
+    RegisterMembers(version);
+    std::lock_guard<std::mutex> hold(LayoutLock());
+    BuiltLayouts().push_back({&cls, version, m_pLayout});
+  }
   m_nLayoutVersion = version;
   m_pLayoutClass = &cls;
 }
 
+void DataObject::AddEntry(const MemberDesc& entry) {
+  const Layout* next = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(LayoutLock());
+    auto& steps = const_cast<Layout*>(m_pLayout)->steps;
+    for (const Layout::Step& step : steps) {
+      const MemberDesc& e = step.entry;
+      if (e.nOffset == entry.nOffset && e.nSize == entry.nSize && e.nCount == entry.nCount) {
+        next = step.next;
+        break;
+      }
+    }
+    if (!next) {
+      // Made once for the process, whichever file is being read: not counted.
+      VectorMeter unmetered(SIZE_MAX);
+      auto* made = new Layout{m_pLayout->members, m_pLayout->strings, {}};
+      if (entry.nSize) {
+        made->members.push_back(entry);
+      } else {
+        made->strings.push_back(entry.nOffset);
+      }
+      steps.push_back({entry, made});
+      next = made;
+    }
+  }
+  UseLayout(next);
+}
+
 void DataObject::AddMember(int* first, int count) {
-  m_Members.push_back({reinterpret_cast<char*>(first) - reinterpret_cast<char*>(this), 4, count});
+  AddEntry({reinterpret_cast<char*>(first) - reinterpret_cast<char*>(this), 4, count});
 }
 
 void DataObject::AddMember8(double* first, int count) {
-  m_Members.push_back({reinterpret_cast<char*>(first) - reinterpret_cast<char*>(this), 8, count});
+  AddEntry({reinterpret_cast<char*>(first) - reinterpret_cast<char*>(this), 8, count});
 }
 
 void DataObject::AddStrings(std::string* first, int count) {
-  for (int i = 0; i < count; ++i)
-    m_Strings.push_back(reinterpret_cast<char*>(first + i) - reinterpret_cast<char*>(this));
+  for (int i = 0; i < count; ++i) AddEntry({reinterpret_cast<char*>(first + i) - reinterpret_cast<char*>(this), 0, 1});
 }
 
 const std::string& DataObject::Text(int i) const {
-  return *reinterpret_cast<const std::string*>(reinterpret_cast<const char*>(this) + m_Strings.at(i));
+  return *reinterpret_cast<const std::string*>(reinterpret_cast<const char*>(this) + m_pLayout->strings.at(i));
 }
 
 void DataObject::Load(DataFile& file) {
   Register(file.Version());
+  const Vector<MemberDesc>& members = m_pLayout->members;
   int n = file.ReadInt();
   if (n < 0) file.MarkDamaged();
-  for (int i = 0; i < n && !file.Damaged(); ++i) {
-    if (i < m_Members.count()) {
-      MemberDesc m = m_Members[i];
-      file.ReadValues(Storage(m), m.nSize, m.nCount);
-      continue;
-    }
+  const int own = std::min(n, members.count());
+  if (own > 0) file.ReadMembers(this, members.data(), own);
+  for (int i = std::max(own, 0); i < n && !file.Damaged(); ++i) {
     // A surplus member: the line and the close request of an out-of-range
     // access, then its bytes over the first member. A record without members
     // leaves no way to know the sizes: the rest of the file cannot be read.
-    VectorOutOfRange(i, m_Members.count());
-    if (m_Members.empty()) {
+    VectorOutOfRange(i, members.count());
+    if (members.empty()) {
       file.MarkDamaged();
       break;
     }
-    MemberDesc m = m_Members[0];
+    MemberDesc m = members[0];
     file.ReadValues(Storage(m), m.nSize, m.nCount);
   }
   int texts = file.ReadInt();
   if (texts < 0) file.MarkDamaged();
   for (int i = 0; i < texts && !file.Damaged(); ++i) {
     int slot = i;
-    if (i >= m_Strings.count()) {
-      VectorOutOfRange(i, m_Strings.count());
-      if (m_Strings.empty()) {
+    if (i >= m_pLayout->strings.count()) {
+      VectorOutOfRange(i, m_pLayout->strings.count());
+      if (m_pLayout->strings.empty()) {
         file.MarkDamaged();
         break;
       }
@@ -309,10 +477,11 @@ void DataObject::Load(DataFile& file) {
 
 void DataObject::Save(DataFile& file) {
   Register(DATA_VERSION);
-  file.WriteInt(m_Members.count());
-  for (const MemberDesc& m : m_Members) file.WriteValues(Storage(m), m.nSize, m.nCount);
-  file.WriteInt(m_Strings.count());
-  for (int i = 0; i < m_Strings.count(); ++i) {
+  const Vector<MemberDesc>& members = m_pLayout->members;
+  file.WriteInt(members.count());
+  file.WriteMembers(this, members.data(), members.count());
+  file.WriteInt(m_pLayout->strings.count());
+  for (int i = 0; i < m_pLayout->strings.count(); ++i) {
     std::string& s = TextAt(i);
     size_t nul = s.find('\0');
     if (nul != std::string::npos) s.resize(nul);
@@ -323,9 +492,9 @@ void DataObject::Save(DataFile& file) {
 
 void DataObject::Reset() {
   Register(DATA_VERSION);
-  for (const MemberDesc& m : m_Members)
+  for (const MemberDesc& m : m_pLayout->members)
     std::memset(Storage(m), 0, static_cast<size_t>(m.nSize) * static_cast<size_t>(m.nCount));
-  for (int i = 0; i < m_Strings.count(); ++i) TextAt(i).clear();
+  for (int i = 0; i < m_pLayout->strings.count(); ++i) TextAt(i).clear();
 }
 
 void DataObject::Copy(const DataObject& other) {
@@ -333,29 +502,29 @@ void DataObject::Copy(const DataObject& other) {
   Register(DATA_VERSION);
   DataObject& src = const_cast<DataObject&>(other);
   src.Register(DATA_VERSION);
-  for (int i = 0; i < m_Members.count(); ++i) {
-    if (src.m_Members.empty()) {
+  for (int i = 0; i < m_pLayout->members.count(); ++i) {
+    if (src.m_pLayout->members.empty()) {
       VectorOutOfRange(i, 0);
       break;
     }
-    const MemberDesc& mine = m_Members[i];
-    const MemberDesc& theirs = src.m_Members.at(i);
+    const MemberDesc& mine = m_pLayout->members[i];
+    const MemberDesc& theirs = src.m_pLayout->members.at(i);
     size_t n = static_cast<size_t>(mine.nSize) * static_cast<size_t>(mine.nCount);
     size_t have = static_cast<size_t>(theirs.nSize) * static_cast<size_t>(theirs.nCount);
     std::memcpy(Storage(mine), src.Storage(theirs), std::min(n, have));
   }
-  for (int i = 0; i < m_Strings.count(); ++i) {
-    if (src.m_Strings.empty()) {
+  for (int i = 0; i < m_pLayout->strings.count(); ++i) {
+    if (src.m_pLayout->strings.empty()) {
       VectorOutOfRange(i, 0);
       break;
     }
-    TextAt(i) = *reinterpret_cast<std::string*>(reinterpret_cast<char*>(&src) + src.m_Strings.at(i));
+    TextAt(i) = *reinterpret_cast<std::string*>(reinterpret_cast<char*>(&src) + src.m_pLayout->strings.at(i));
   }
 }
 
 void DataObject::CutCR() {
   Register(DATA_VERSION);
-  for (int i = 0; i < m_Strings.count(); ++i) {
+  for (int i = 0; i < m_pLayout->strings.count(); ++i) {
     std::string& s = TextAt(i);
     s.erase(std::remove(s.begin(), s.end(), '\r'), s.end());
   }

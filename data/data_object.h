@@ -36,6 +36,7 @@
 
 class AtomicFileWriter;
 class VectorMeter;
+struct MemberDesc;
 
 // The version word this runtime writes, and the layout every record registers
 // when it is reset, copied or saved.
@@ -101,6 +102,9 @@ class DataFile {
   bool ReadBytes(void* dst, size_t n);
   // n elements of elemSize (4 or 8) bytes, little-endian in the file.
   bool ReadValues(void* dst, int elemSize, int count);
+  // The members of a record at `record`, in order, as ReadValues reads each;
+  // stops at the first that does not fit. False on damage.
+  bool ReadMembers(void* record, const MemberDesc* members, int count);
   int ReadInt();
   double ReadDouble();
   // A text; L below 1 reads as "" (and marks the file damaged: no writer
@@ -115,6 +119,8 @@ class DataFile {
   // Failures are remembered and reported by CloseDataFile.
   void WriteBytes(const void* src, size_t n);
   void WriteValues(const void* src, int elemSize, int count);
+  // The members of a record at `record`, in order, as WriteValues writes each.
+  void WriteMembers(const void* record, const MemberDesc* members, int count);
   void WriteInt(int v);
   void WriteDouble(double v);
   // L = length + 1, then the bytes and a NUL unless the text is empty.
@@ -180,16 +186,18 @@ struct MemberDesc {
 
 class DataObject {
  public:
-  DataObject() = default;
-  virtual ~DataObject() = default;
-  DataObject(const DataObject&) = default;
-  DataObject& operator=(const DataObject&) = default;
-  DataObject(DataObject&&) noexcept = default;
-  DataObject& operator=(DataObject&&) noexcept = default;
+  DataObject();
+  virtual ~DataObject();
+  DataObject(const DataObject& other);
+  DataObject& operator=(const DataObject& other);
+  DataObject(DataObject&& other) noexcept;
+  DataObject& operator=(DataObject&& other) noexcept;
 
   // Rebuilds both member lists for a file version: ClearMembers, then AddMember,
   // AddMember8 and AddStrings in file order, each gated member only when the
-  // version passes its gate. The base registers nothing.
+  // version passes its gate. The base registers nothing. What it registers
+  // depends on the class and the version only: Register builds it once for
+  // each pair and every record of the class takes that one.
   virtual void RegisterMembers(int version);
   // Reads one record: registration for the file's version, N and the plain
   // members, M and the texts, then (for any other version than 410) the 410
@@ -226,9 +234,9 @@ class DataObject {
   int LoadNumberedFile(const char* path, const char* ext, int cutCR);
 
   // The registration as it stands (for tools that print records).
-  const Vector<MemberDesc>& Members() const { return m_Members; }
+  const Vector<MemberDesc>& Members() const;
   const void* MemberData(const MemberDesc& m) const { return reinterpret_cast<const char*>(this) + m.nOffset; }
-  int TextCount() const { return m_Strings.count(); }
+  int TextCount() const;
   const std::string& Text(int i) const;
 
  protected:
@@ -238,14 +246,22 @@ class DataObject {
   void AddStrings(std::string* first, int count);
 
  private:
-  // RegisterMembers(version) unless the lists already stand for that version
-  // and this record's class: a rebuild for every record read or written would
-  // take much of a load.
+  // The registration of this record's class for `version` unless the lists
+  // already stand for it: RegisterMembers the first time a class registers a
+  // version, the registration built then afterwards. A rebuild for every
+  // record read or written would take much of a load.
   void Register(int version);
+  // A registration: both lists. Registrations are shared by every record
+  // that registers the same lists and never change; each record counts the
+  // one it refers to against the thread's meter as its own Vector storage.
+  struct Layout;
+  static const Layout* EmptyLayout();
+  void UseLayout(const Layout* layout);
+  // Moves to the registration one entry longer: a member, or a text (nSize 0).
+  void AddEntry(const MemberDesc& entry);
   void* Storage(const MemberDesc& m) { return reinterpret_cast<char*>(this) + m.nOffset; }
-  std::string& TextAt(int i) { return *reinterpret_cast<std::string*>(reinterpret_cast<char*>(this) + m_Strings[i]); }
-  Vector<MemberDesc> m_Members;
-  Vector<ptrdiff_t> m_Strings;
+  std::string& TextAt(int i);
+  const Layout* m_pLayout;
   // What the lists were built for by Register: a version and the class whose
   // RegisterMembers built them (none after ClearMembers).
   int m_nLayoutVersion = -1;

@@ -23,14 +23,15 @@ bool FillTables() {
   return true;
 }
 
-// The bytes as a whole block: a copy element by element would go through the
-// sanitizers' hooks one byte at a time.
-std::vector<uint8_t> Saved(GameProgress& progress, Vector<FriendData>& party) {
+// The save written to memory; its bytes are compared in place, as a whole
+// block: a copy element by element would go through the sanitizers' hooks one
+// byte at a time.
+DataFilePtr Saved(GameProgress& progress, Vector<FriendData>& party) {
   DataFilePtr f = OpenDataMemoryWrite();
   progress.Save(*f);
   WriteRecordList(*f, party);
   CloseDataFile(f);
-  return f->Bytes();
+  return f;
 }
 }  // namespace
 
@@ -43,12 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Vector<FriendData> party;
   if (!ReadSaveFile(*f, progress, party)) return 0;
   if (party.count() != 64) std::abort();
-  const std::vector<uint8_t> once = Saved(progress, party);
+  const DataFilePtr once = Saved(progress, party);
+  const std::vector<uint8_t>& bytes = once->Bytes();
   // A save the runtime wrote is its own fixed point: no second round needed.
-  if (once.size() == size && std::equal(once.begin(), once.end(), data)) return 0;
-  DataFilePtr again = OpenDataMemoryRead(once.data(), once.size());
+  if (bytes.size() == size && std::equal(bytes.begin(), bytes.end(), data)) return 0;
+  DataFilePtr again = OpenDataMemoryRead(bytes.data(), bytes.size());
   GameProgress progress2;
   Vector<FriendData> party2;
-  if (!ReadSaveFile(*again, progress2, party2) || Saved(progress2, party2) != once) std::abort();
+  if (!ReadSaveFile(*again, progress2, party2) || Saved(progress2, party2)->Bytes() != bytes) std::abort();
   return 0;
 }

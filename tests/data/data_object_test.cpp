@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/core/file.h"
@@ -182,6 +183,31 @@ TEST(DataObject, RegistrationSurvivesCopiesAndMovesInsideVector) {
   copy.clear();
   moved.Reset();
   EXPECT_EQ(moved.m_nA, 0);
+}
+
+// A file's memory budget pays for each record's registration, shared or not,
+// as for lists of its own: a file of many tiny records is held to its size.
+TEST(DataObject, EveryRecordCountsItsRegistrationAgainstTheMeter) {
+  const SampleRecord proto;
+  VectorMeter meter(SIZE_MAX);
+  size_t ownLists = 0;
+  {
+    Vector<MemberDesc> members(6);
+    Vector<ptrdiff_t> texts(3);
+    ownLists = meter.Held();
+  }
+  {
+    SampleRecord a = proto;
+    EXPECT_EQ(meter.Held(), ownLists);
+    SampleRecord b = a;
+    SampleRecord c;
+    EXPECT_EQ(meter.Held(), 3 * ownLists);
+    c = std::move(b);  // c's own goes, b's moves
+    EXPECT_EQ(meter.Held(), 2 * ownLists);
+    c.Reset();
+    EXPECT_EQ(meter.Held(), 2 * ownLists);
+  }
+  EXPECT_EQ(meter.Held(), 0u);
 }
 
 TEST(DataObject, ListsAreResizedToTheCountAndKeepTheirEntries) {
