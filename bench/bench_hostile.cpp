@@ -27,12 +27,16 @@
 #include "data/stage_bounds.h"
 #include "data/stage_data.h"
 #include "data/system_data.h"
+#include "tools/samplegame/builders.h"
 #include "tools/samplegame/sample_game.h"
 #include "vox/ogg_encode.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using build::SavedBody;
+using build::SavedList;
 
 constexpr long kMaxPeakKb = 256 << 10;
 constexpr double kMaxSeconds = 10;
@@ -73,22 +77,6 @@ bool WriteBytes(const std::string& hostPath, const std::string& bytes) {
 std::string ReadAll(const std::string& hostPath) {
   std::ifstream f(hostPath, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-// The bytes the runtime writes for a record or a list, without the version word.
-template <class T>
-std::string SavedBody(T& record) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  record.Save(*f);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin() + 4, f->Bytes().end());
-}
-template <class T>
-std::string SavedList(Vector<T>& list) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  WriteRecordList(*f, list);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin() + 4, f->Bytes().end());
 }
 
 bool ElementsAndEmptyClasses(int elements) {

@@ -17,9 +17,12 @@
 #include "tests/support/record_bytes.h"
 #include "tests/support/report_log.h"
 #include "tests/support/world_test_env.h"
+#include "tools/samplegame/builders.h"
 #include "tools/samplegame/fixture_game.h"
 
 namespace {
+
+using build::SavedBody;
 
 // A unit body holding nothing: the record, nine stat blocks and two equipment
 // slots without members or texts, and every list empty (144 bytes). Loaded, it
@@ -34,15 +37,6 @@ std::string EmptyBodies(int count) {
 }
 
 std::string Int32(int v) { return RecordBytes().I32(v).bytes(); }
-
-// The bytes the runtime writes for a record, without the version word.
-template <class T>
-std::string SavedBody(T& record) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  record.Save(*f);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin() + 4, f->Bytes().end());
-}
 
 // Every class of the fixture at the highest level cap.
 void MaxLevelClasses() {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -19,6 +18,7 @@
 #include "tests/support/report_log.h"
 #include "tests/support/smf_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_count.h"
 #include "tests/support/watchdog.h"
 
 namespace {
@@ -87,15 +87,6 @@ std::shared_ptr<MidiFont> HeldLoad(int, const char*) {
   g_fonts.loading = false;
   if (g_fonts.fail) return nullptr;
   return std::make_shared<ToneFont>();
-}
-
-size_t ListedThreads() {
-  size_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
-    (void)e;
-    ++n;
-  }
-  return n;
 }
 
 class MidiPreload : public ::testing::Test {

@@ -3,7 +3,6 @@
 // streams, and no thread left behind.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "tests/support/report_log.h"
 #include "tests/support/smf_writer.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/thread_count.h"
 #include "tests/support/watchdog.h"
 
 namespace {
@@ -213,14 +213,7 @@ TEST_F(MidiPlayback, AnEventLargerThanABufferIsSkippedWithAReportLine) {
 }
 
 TEST_F(MidiPlayback, ClosingEndsTheFeederThreadEveryTime) {
-  auto threads = [] {
-    size_t n = 0;
-    for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
-      (void)e;
-      ++n;
-    }
-    return n;
-  };
+  auto threads = ListedThreads;
   dir_.WriteFile("bgm/song.mid", SmfFile(0, 96, {Scale(3, 96)}));
   size_t before = threads();
   for (int i = 0; i < 20; ++i) {

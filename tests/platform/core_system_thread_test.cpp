@@ -3,20 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 
 #include "platform/core/thread.h"
+#include "tests/support/thread_count.h"
 
 namespace {
-
-size_t ListedThreads() {
-  size_t n = 0;
-  for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) {
-    (void)e;
-    ++n;
-  }
-  return n;
-}
 
 TEST(SystemThread, AJoinedThreadIsNoLongerListed) {
   // A sanitizer starts its own helper thread with the process's second thread.

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "data/data_object.h"
 #include "data/enemy_data.h"
 #include "data/event_data.h"
 #include "data/land_item_data.h"
@@ -35,6 +36,24 @@ EventPage Page(int timing, std::initializer_list<EventAct> acts);
 WorldMapNode Node(int x, int y, const char* name, int kind, int stageNo, const char* file);
 PosGroup Group(const char* name, int x, int y, std::initializer_list<MapPoint> cells);
 StageTarget Target(int kind, int unit, const char* text);
+// The bytes the runtime's own save code writes for a record, or for a record
+// list with its count, without the file's version word: pieces of hand-made
+// files.
+template <class T>
+std::string SavedBody(T& record) {
+  DataFilePtr f = OpenDataMemoryWrite();
+  record.Save(*f);
+  CloseDataFile(f);
+  return std::string(f->Bytes().begin() + 4, f->Bytes().end());
+}
+template <class T>
+std::string SavedList(Vector<T>& list) {
+  DataFilePtr f = OpenDataMemoryWrite();
+  WriteRecordList(*f, list);
+  CloseDataFile(f);
+  return std::string(f->Bytes().begin() + 4, f->Bytes().end());
+}
+
 // Writes bytes to a data path below the game folder. False on any failure.
 bool WriteDataFile(const char* dataPath, const std::string& bytes);
 
