@@ -37,4 +37,10 @@ if(VT_FUZZ)
                       -fno-sanitize-recover=undefined
                       -fsanitize-coverage-ignorelist=${CMAKE_CURRENT_LIST_DIR}/fuzz_coverage_ignore.txt)
   add_link_options(-fsanitize=address,undefined)
+  # The record reader and the Vector meter run for every member, list and
+  # allocation of every record read: their comparisons are of sizes and
+  # counts, not of values a loader decides on, and tracing them took about 40 %
+  # of each save fuzz run. Their edges are still traced.
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/data/data_object.cpp ${CMAKE_SOURCE_DIR}/shell/vector.cpp
+                              DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTIES COMPILE_OPTIONS -fno-sanitize-coverage=trace-cmp)
 endif()

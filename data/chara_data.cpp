@@ -16,7 +16,7 @@ void ParamBlock::RegisterMembers(int) {
 // ---------------------------------------------------------------- CharaData
 
 CharaData::CharaData() {
-  CharaData::RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   DataObject::Reset();
   CharaData::Reset();
 }
@@ -97,7 +97,7 @@ void CharaData::SaveUnitBody(DataFile& file) {
 // ---------------------------------------------------------------- FriendData
 
 FriendData::FriendData() {
-  FriendData::RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   FriendData::Reset();
 }
 
@@ -173,6 +173,11 @@ void ReadLearnedSkillList(Vector<LearnedSkill>& list, DataFile& file) {
 void ReadSkillAtLevelList(Vector<SkillAtLevel>& list, DataFile& file) {
   list.clear();
   ReadRecordList(file, list, SkillAtLevel());
+}
+
+FriendData UnitListPrototype(FriendData unit) {
+  for (Vector<int>& g : unit.m_Growth) g = Vector<int>();
+  return unit;
 }
 
 int CountFriends(const Vector<FriendData>& list) {

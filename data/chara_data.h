@@ -41,7 +41,7 @@ class ParamBlock : public DataObject {
   int m_nIndex = 0;
   int m_nBase = 0;
   int m_nNow = 0;
-  ParamBlock() { ParamBlock::RegisterMembers(DATA_VERSION); }
+  ParamBlock() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
 };
 
@@ -214,6 +214,11 @@ class FriendData : public CharaData {
 // entries, each loaded.
 void ReadLearnedSkillList(Vector<LearnedSkill>& list, DataFile& file);
 void ReadSkillAtLevelList(Vector<SkillAtLevel>& list, DataFile& file);
+// `unit` as the start of each new entry of a unit list being read: without
+// its growth lists, which each unit's load reads from the file and its
+// validation then sizes from the class, so copies of them would only be
+// replaced.
+FriendData UnitListPrototype(FriendData unit);
 // The number of entries with a class.
 int CountFriends(const Vector<FriendData>& list);
 

@@ -286,6 +286,14 @@ struct DataObject::Layout {
   Vector<MemberDesc> members;
   Vector<ptrdiff_t> strings;
   std::vector<Step> steps;  // guarded by LayoutLock()
+  // What each record referring to it counts as its own: the lists' elements,
+  // in as many blocks as the lists that hold any.
+  size_t bytes = 0;
+  size_t blocks = 0;
+  void Measure() {
+    bytes = members.size() * sizeof(MemberDesc) + strings.size() * sizeof(ptrdiff_t);
+    blocks = (members.empty() ? 0 : 1) + (strings.empty() ? 0 : 1);
+  }
 };
 
 namespace {
@@ -336,11 +344,8 @@ DataObject& DataObject::operator=(DataObject&& other) noexcept {
 
 void DataObject::UseLayout(const Layout* layout) {
   if (layout == m_pLayout) return;
-  const Layout* old = m_pLayout;
-  if (!old->members.empty()) VectorMeter::Freed(old->members.size() * sizeof(MemberDesc));
-  if (!old->strings.empty()) VectorMeter::Freed(old->strings.size() * sizeof(ptrdiff_t));
-  if (!layout->members.empty()) VectorMeter::Allocated(layout->members.size() * sizeof(MemberDesc));
-  if (!layout->strings.empty()) VectorMeter::Allocated(layout->strings.size() * sizeof(ptrdiff_t));
+  if (m_pLayout->blocks) VectorMeter::Freed(m_pLayout->bytes, m_pLayout->blocks);
+  if (layout->blocks) VectorMeter::Allocated(layout->bytes, layout->blocks);
   m_pLayout = layout;
 }
 
@@ -416,6 +421,7 @@ void DataObject::AddEntry(const MemberDesc& entry) {
       } else {
         made->strings.push_back(entry.nOffset);
       }
+      made->Measure();
       steps.push_back({entry, made});
       next = made;
     }

@@ -97,6 +97,12 @@ class DataFile {
   size_t MemoryPeak() const;
   size_t MemoryBudget() const;
   uint64_t Remaining() const { return damaged_ ? 0 : bytes_.size() - pos_; }
+  // For a file that is taken whole or not at all (a save): from its first
+  // damage on, list readers stop as they stop over budget, since nothing read
+  // after it is kept. Other files read on with zeros to their lists' counts.
+  void StopListsAtDamage() { stopListsAtDamage_ = true; }
+  // True when a list reader is to read no further entries.
+  bool ListsStop() const { return stopListsAtDamage_ ? Damaged() : OverBudget(); }
 
   // All n bytes, or n zero bytes and the file damaged. False on damage.
   bool ReadBytes(void* dst, size_t n);
@@ -144,6 +150,7 @@ class DataFile {
   bool writing_ = false;
   bool damaged_ = false;
   bool overBudget_ = false;
+  bool stopListsAtDamage_ = false;
   bool writeFailed_ = false;
   int version_ = 0;
   size_t pos_ = 0;
@@ -244,13 +251,14 @@ class DataObject {
   void AddMember(int* first, int count);
   void AddMember8(double* first, int count);
   void AddStrings(std::string* first, int count);
-
- private:
   // The registration of this record's class for `version` unless the lists
   // already stand for it: RegisterMembers the first time a class registers a
   // version, the registration built then afterwards. A rebuild for every
-  // record read or written would take much of a load.
+  // record read, written or made would take much of a load. A constructor
+  // registers through it: the class is then the one being constructed.
   void Register(int version);
+
+ private:
   // A registration: both lists. Registrations are shared by every record
   // that registers the same lists and never change; each record counts the
   // one it refers to against the thread's meter as its own Vector storage.
@@ -309,7 +317,8 @@ void WriteIntList(DataFile& file, const Vector<int>& list);
 // minBytesEach is the least a record of the element class takes in a file.
 // The list grows one loaded record at a time, so a file over its memory budget
 // stops it at the record that went over (the list is then shorter than its
-// count, and the file refused).
+// count, and the file refused); so does the first damage of a file read whole
+// or not at all.
 template <class T>
 void ReadRecordList(DataFile& file, Vector<T>& list, const T& prototype, size_t minBytesEach = 8) {
   const size_t n = static_cast<size_t>(file.ReadCount(minBytesEach));
@@ -322,7 +331,7 @@ void ReadRecordList(DataFile& file, Vector<T>& list, const T& prototype, size_t 
   for (size_t i = 0; i < n; ++i) {
     if (i == list.size()) list.push_back(prototype);
     list[static_cast<int>(i)].Load(file);
-    if (file.OverBudget()) return;
+    if (file.ListsStop()) return;
   }
 }
 template <class T>

@@ -82,7 +82,7 @@ class MapAIAction final : public DataObject {
   // The stage's group at m_nDestGroup, set when the stage's roster is built.
   RunTimeLink<PosGroup> m_lpDestGroup;
 
-  MapAIAction() { MapAIAction::RegisterMembers(DATA_VERSION); }
+  MapAIAction() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   // A skill not below the skill count becomes 0; a destination group of -1 or
   // not below the group count becomes 0 (both compared unsigned). The group
@@ -99,7 +99,7 @@ class EnemyActionCond final : public DataObject {
   int m_nCompare = 0;
   int m_bPercent = 0;
 
-  EnemyActionCond() { EnemyActionCond::RegisterMembers(DATA_VERSION); }
+  EnemyActionCond() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
 };
 
@@ -112,7 +112,7 @@ class EnemyAction final : public DataObject {
   int m_nWeight = 10;
   Vector<EnemyActionCond> m_Conds;
 
-  EnemyAction() { EnemyAction::RegisterMembers(DATA_VERSION); }
+  EnemyAction() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   // The record, then its conditions.
   void Load(DataFile& file) override;

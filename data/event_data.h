@@ -24,7 +24,7 @@ class EventStrParam final : public DataObject {
  public:
   std::string m_strText;
 
-  EventStrParam() { EventStrParam::RegisterMembers(DATA_VERSION); }
+  EventStrParam() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
 };
 
@@ -33,7 +33,7 @@ class EventItemRef final : public DataObject {
  public:
   int m_nItem = 1;
 
-  EventItemRef() { EventItemRef::RegisterMembers(DATA_VERSION); }
+  EventItemRef() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   // Item 1, then Clamp.
   void Reset(const StageBounds& bounds);
@@ -51,7 +51,7 @@ class EventAct final : public DataObject {
   Vector<EventItemRef> m_Goods;
 
   EventAct() {
-    EventAct::RegisterMembers(DATA_VERSION);
+    Register(DATA_VERSION);
     Reset(StageBounds());
   }
   void RegisterMembers(int version) override;
@@ -95,7 +95,7 @@ class EventPage final : public DataObject {
   Vector<EventAct> m_Acts;
 
   EventPage() {
-    EventPage::RegisterMembers(DATA_VERSION);
+    Register(DATA_VERSION);
     Reset(StageBounds());
   }
   void RegisterMembers(int version) override;
@@ -128,7 +128,7 @@ class Event final : public DataObject {
   RunTimeLink<CharaData> m_lpHolder;
 
   Event() {
-    Event::RegisterMembers(DATA_VERSION);
+    Register(DATA_VERSION);
     Reset(StageBounds());
   }
   void RegisterMembers(int version) override;

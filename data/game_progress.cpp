@@ -29,9 +29,7 @@ int IndexOf(const Vector<FriendData>& list, const FriendData* p) {
 
 void ReadUnitList(DataFile& file, Vector<FriendData>& list) {
   list.clear();
-  FriendData proto;
-  proto.Reset();
-  ReadRecordList(file, list, proto, CharaData::kMinBodyBytes);
+  ReadRecordList(file, list, UnitListPrototype(FriendData()), CharaData::kMinBodyBytes);
 }
 }  // namespace
 
@@ -42,7 +40,7 @@ FriendData FreePartySlot() {
 }
 
 GameProgress::GameProgress() {
-  GameProgress::RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   Init();
 }
 

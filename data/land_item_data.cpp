@@ -14,7 +14,7 @@ const char* const g_szColorAnimeName[COLORANIME_COUNT + 1] = {
 // ---------------------------------------------------------------- LandData
 
 LandData::LandData() {
-  LandData::RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   Reset();
 }
 
@@ -54,7 +54,7 @@ void LandData::Validate() {
 // ---------------------------------------------------------------- ItemData
 
 ItemData::ItemData() {
-  ItemData::RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   DataObject::Reset();
   Validate();
   m_nStackMax = 99;

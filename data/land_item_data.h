@@ -96,8 +96,8 @@ class ItemStack : public DataObject {
  public:
   int m_nItem = 0;
   int m_nCount = 0;
-  ItemStack() { ItemStack::RegisterMembers(DATA_VERSION); }
-  ItemStack(int item, int count) : m_nItem(item), m_nCount(count) { ItemStack::RegisterMembers(DATA_VERSION); }
+  ItemStack() { Register(DATA_VERSION); }
+  ItemStack(int item, int count) : m_nItem(item), m_nCount(count) { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   bool IsValid() const { return m_nItem != 0 && m_nCount > 0; }
   // The item's line (nothing for item 0) and, withCount, the count after it.

@@ -31,6 +31,7 @@ DataFilePtr OpenSave(int slot) {
   MakeSaveFileName(name, slot);
   DataFilePtr f = OpenDataFileRead(name.c_str());
   if (f && f->Version() > DATA_VERSION) f.reset();
+  if (f) f->StopListsAtDamage();
   return f;
 }
 }  // namespace
@@ -61,13 +62,16 @@ int SaveGame(int slot) {
 }
 
 void LoadParty(Vector<FriendData>& party, DataFile& file) {
-  ReadRecordList(file, party, FreePartySlot(), CharaData::kMinBodyBytes);
+  ReadRecordList(file, party, UnitListPrototype(FreePartySlot()), CharaData::kMinBodyBytes);
 }
 
 bool ReadSaveFile(DataFile& file, GameProgress& progress, Vector<FriendData>& party) {
   if (file.Version() > DATA_VERSION) return false;
+  file.StopListsAtDamage();
   progress.Load(file);
+  if (file.Damaged()) return false;
   LoadParty(party, file);
+  if (file.Damaged()) return false;
   party.resize(static_cast<size_t>(PARTY_SLOT_COUNT), FreePartySlot());
   return !file.Damaged();
 }

@@ -26,7 +26,7 @@ class SaveSlotInfo final : public DataObject {
   int m_nMoney = 0;
   int m_nScoutPoint = 0;
 
-  SaveSlotInfo() { SaveSlotInfo::RegisterMembers(DATA_VERSION); }
+  SaveSlotInfo() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   // Exists, with the progress's money and scout points.
   void SetFromProgress(const GameProgress& progress);

@@ -11,7 +11,7 @@ const char* const g_szSkillTargetName[SKILLTARGET_COUNT + 1] = {"自分", "相�
 // ---------------------------------------------------------------- SkillData
 
 SkillData::SkillData() {
-  SkillData::RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   Reset();
 }
 
@@ -78,7 +78,7 @@ int SkillData::GetTargetSide(int side) const {
 // ---------------------------------------------------------------- ClassData
 
 ClassData::ClassData() {
-  ClassData::RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   Reset();
 }
 

@@ -107,8 +107,8 @@ int ClassMaxLevel(const ClassData& c);
 class LearnedSkill : public DataObject {
  public:
   int m_nSkill = 0;
-  LearnedSkill() { LearnedSkill::RegisterMembers(DATA_VERSION); }
-  explicit LearnedSkill(int skill) : m_nSkill(skill) { LearnedSkill::RegisterMembers(DATA_VERSION); }
+  LearnedSkill() { Register(DATA_VERSION); }
+  explicit LearnedSkill(int skill) : m_nSkill(skill) { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   void DrawDescription(SD* dst, int x, int y) const;
 };
@@ -118,8 +118,8 @@ class SkillAtLevel : public DataObject {
  public:
   int m_nSkill = 0;
   int m_nLevel = 0;
-  SkillAtLevel() { SkillAtLevel::RegisterMembers(DATA_VERSION); }
-  SkillAtLevel(int skill, int level) : m_nSkill(skill), m_nLevel(level) { SkillAtLevel::RegisterMembers(DATA_VERSION); }
+  SkillAtLevel() { Register(DATA_VERSION); }
+  SkillAtLevel(int skill, int level) : m_nSkill(skill), m_nLevel(level) { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
 };
 

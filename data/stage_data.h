@@ -41,7 +41,7 @@ class PosGroup final : public DataObject {
   std::string m_strName;
   Vector<MapPoint> m_Cells;
 
-  PosGroup() { PosGroup::RegisterMembers(DATA_VERSION); }
+  PosGroup() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   // The record, its cells, then Validate.
   void Load(DataFile& file) override;
@@ -61,7 +61,7 @@ class StageUnit final : public DataObject {
   int m_nGroup = 0;
   Vector<MapAIAction> m_MapAI;
 
-  StageUnit() { StageUnit::RegisterMembers(DATA_VERSION); }
+  StageUnit() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   // The record, its map behaviour, then ValidateAI.
   void Load(DataFile& file) override;
@@ -83,7 +83,7 @@ class StageTarget final : public DataObject {
   int m_nDestGroup = 0;
   std::string m_strText;
 
-  StageTarget() { StageTarget::RegisterMembers(DATA_VERSION); }
+  StageTarget() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   // Unit index not below the placement count -> 0; group index not below the
   // group count -> 1; x, y at or beyond the map's size -> width - 1, height - 1;
@@ -119,7 +119,7 @@ class StageData final : public DataObject {
   RunTimeLink<PosGroup> m_lpPlaceGroup;
 
   StageData() {
-    StageData::RegisterMembers(DATA_VERSION);
+    Register(DATA_VERSION);
     Init();
   }
   void RegisterMembers(int version) override;

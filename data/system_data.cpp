@@ -55,7 +55,7 @@ void ReadEntryList(DataFile& file, Vector<T>& list) {
 }  // namespace
 
 SystemData::SystemData() {
-  SystemData::RegisterMembers(DATA_VERSION);
+  Register(DATA_VERSION);
   Init();
 }
 

@@ -12,7 +12,7 @@
 class CommandFlag : public DataObject {
  public:
   int m_nEnable = 1;
-  CommandFlag() { CommandFlag::RegisterMembers(DATA_VERSION); }
+  CommandFlag() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
 };
 
@@ -21,7 +21,7 @@ class ElementEntry : public DataObject {
  public:
   int m_nUnused = 0;
   std::string m_strName;
-  ElementEntry() { ElementEntry::RegisterMembers(DATA_VERSION); }
+  ElementEntry() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
 };
 
@@ -30,7 +30,7 @@ class CategoryEntry : public DataObject {
  public:
   int m_nIcon = 0;
   std::string m_strName;
-  CategoryEntry() { CategoryEntry::RegisterMembers(DATA_VERSION); }
+  CategoryEntry() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
 };
 
@@ -41,7 +41,7 @@ class IniKeyEntry : public DataObject {
   int m_nDefault = 0;
   std::string m_strKey;
   std::string m_strUnused;
-  IniKeyEntry() { IniKeyEntry::RegisterMembers(DATA_VERSION); }
+  IniKeyEntry() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   // Sets the key and its default, and 0 into the unread int.
   void Set(const char* key, int def);

@@ -35,7 +35,7 @@ class WorldChipKind final : public DataObject {
   std::string m_strName;
   std::string m_strText;
 
-  WorldChipKind() { WorldChipKind::RegisterMembers(DATA_VERSION); }
+  WorldChipKind() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
 };
 
@@ -54,7 +54,7 @@ class WorldMapEntry final : public DataObject {
   int m_nVarCompare = 0;
   std::string m_strStageFile;  // given to LoadStageFile
 
-  WorldMapEntry() { WorldMapEntry::RegisterMembers(DATA_VERSION); }
+  WorldMapEntry() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
 };
 
@@ -67,7 +67,7 @@ class WorldMapNode final : public DataObject {
   Vector<WorldMapEntry> m_Entries;
 
   WorldMapNode() {
-    WorldMapNode::RegisterMembers(DATA_VERSION);
+    Register(DATA_VERSION);
     Reset();
   }
   void RegisterMembers(int version) override;
@@ -98,7 +98,7 @@ class WorldMapData final : public DataObject {
   std::string m_strPicture;
 
   WorldMapData() {
-    WorldMapData::RegisterMembers(DATA_VERSION);
+    Register(DATA_VERSION);
     Init();
   }
   void RegisterMembers(int version) override;

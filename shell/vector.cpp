@@ -29,17 +29,17 @@ VectorMeter::~VectorMeter() {
   if (*link) *link = previous_;
 }
 
-void VectorMeter::Allocated(size_t bytes) {
+void VectorMeter::Allocated(size_t bytes, size_t blocks) {
   VectorMeter* m = Current();
   if (!m) return;
-  m->held_ += bytes + kBlockOverhead;
+  m->held_ += bytes + blocks * kBlockOverhead;
   if (m->held_ > m->peak_) m->peak_ = m->held_;
 }
 
-void VectorMeter::Freed(size_t bytes) {
+void VectorMeter::Freed(size_t bytes, size_t blocks) {
   VectorMeter* m = Current();
   if (!m) return;
   // Storage from before the meter was set can be freed under it.
-  bytes += kBlockOverhead;
+  bytes += blocks * kBlockOverhead;
   m->held_ = m->held_ > bytes ? m->held_ - bytes : 0;
 }

@@ -36,9 +36,10 @@ class VectorMeter {
   // True when `bytes` more would still be within the limit.
   bool Affords(size_t bytes) const { return bytes <= limit_ && held_ <= limit_ - bytes; }
 
-  // The allocator's side: no-ops when the thread has no meter.
-  static void Allocated(size_t bytes);
-  static void Freed(size_t bytes);
+  // The allocator's side: no-ops when the thread has no meter. `blocks` is
+  // the number of heap blocks the bytes lie in.
+  static void Allocated(size_t bytes, size_t blocks = 1);
+  static void Freed(size_t bytes, size_t blocks = 1);
 
  private:
   static VectorMeter*& Current();

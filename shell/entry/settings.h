@@ -45,7 +45,7 @@ class BootConfig : public DataObject {
   int m_nDirect3D = 1;  // 1 Direct3D, any other value DirectDraw
   int m_bNoDialog = 0;  // do not show the dialog again
 
-  BootConfig() { BootConfig::RegisterMembers(DATA_VERSION); }
+  BootConfig() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
 };
 extern BootConfig g_BootConfig;
@@ -57,7 +57,7 @@ class WindowSetting : public DataObject {
   int m_nWidth = 0, m_nHeight = 0;
   int m_bMaximized = 0;
 
-  WindowSetting() { WindowSetting::RegisterMembers(DATA_VERSION); }
+  WindowSetting() { Register(DATA_VERSION); }
   void RegisterMembers(int version) override;
   // The generic load, then LimitToDesktop with the desktop of the moment.
   void Load(DataFile& file) override;

@@ -232,6 +232,24 @@ TEST(DataObject, ListsAreResizedToTheCountAndKeepTheirEntries) {
   EXPECT_TRUE(parent.m_Children.empty());
 }
 
+// A list read on after a damaged entry holds its whole count, read as zeros;
+// in a file taken whole or not at all it ends at that entry.
+TEST(DataObject, ListsOfAFileTakenWholeStopAtTheFirstDamage) {
+  RecordBytes file;
+  file.I32(410).Members(kSampleLayout, 410).Texts({}).I32(3);
+  file.Members(kSampleLayout, 410).I32(1).I32(0);  // a text of length 0: no writer makes it
+  for (int i = 0; i < 2; ++i) file.Members(kSampleLayout, 410).Texts({}).I32(0);
+  for (bool whole : {false, true}) {
+    const std::string bytes = file.bytes();
+    DataFilePtr f = OpenDataMemoryRead(bytes.data(), bytes.size());
+    if (whole) f->StopListsAtDamage();
+    SampleRecord r;
+    r.Load(*f);
+    EXPECT_TRUE(f->Damaged());
+    EXPECT_EQ(r.m_Children.count(), whole ? 1 : 3);
+  }
+}
+
 // Every prefix and every broken count or length: the load ends, nothing is
 // allocated beyond the file, and the file is reported damaged.
 TEST(DataObject, TruncatedAndCorruptedFilesLoadSafely) {
