@@ -108,9 +108,12 @@ void EventAct::Load(DataFile& file) {
   LoadStrParams(file);
   if (v >= 84) LoadItemRefs(file);
   // Commands were inserted into the table twice: at 2 (version 84) and at 8
-  // (version 89).
-  if (v < 84 && m_nType > 1) ++m_nType;
-  if (v < 89 && m_nType > 7) ++m_nType;
+  // (version 89). A type already past the table stays past it unshifted, so
+  // no stored value can overflow.
+  if (m_nType < EVENTCMD_COUNT) {
+    if (v < 84 && m_nType > 1) ++m_nType;
+    if (v < 89 && m_nType > 7) ++m_nType;
+  }
   if (m_nType < 0 || m_nType >= EVENTCMD_COUNT) {
     // No handler exists for it: it does nothing, like an empty command.
     m_nType = EVENTCMD_NONE;

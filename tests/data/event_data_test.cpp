@@ -117,6 +117,7 @@ TEST(EventData, CommandTypesMigrateByVersion) {
       {83, 7, 9},    {83, 12, 14}, {83, 16, 0},  // 18 after both shifts: no such command
       {88, 8, 9},    {88, 12, 13}, {88, 7, 7},   {89, 8, 8},
       {410, 17, 17}, {410, 18, 0}, {410, -1, 0},
+      {83, INT_MAX, 0}, {88, INT_MAX, 0}, {83, INT_MIN, 0},  // past the table before any shift
   };
   for (const Case& c : cases) {
     EventAct act = ActFromFile(c.version, ActSpec{c.stored, {}, {}, {}});
