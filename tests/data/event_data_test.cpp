@@ -112,6 +112,7 @@ TEST(EventData, CommandTypesMigrateByVersion) {
   struct Case {
     int version, stored, expected;
   };
+  // clang-format off
   const Case cases[] = {
       {83, 0, 0},    {83, 1, 1},   {83, 2, 3},   {83, 6, 7},
       {83, 7, 9},    {83, 12, 14}, {83, 16, 0},  // 18 after both shifts: no such command
@@ -119,6 +120,7 @@ TEST(EventData, CommandTypesMigrateByVersion) {
       {410, 17, 17}, {410, 18, 0}, {410, -1, 0},
       {83, INT_MAX, 0}, {88, INT_MAX, 0}, {83, INT_MIN, 0},  // past the table before any shift
   };
+  // clang-format on
   for (const Case& c : cases) {
     EventAct act = ActFromFile(c.version, ActSpec{c.stored, {}, {}, {}});
     EXPECT_EQ(act.m_nType, c.expected) << c.version << ": " << c.stored;
