@@ -72,6 +72,7 @@ bool ReadSaveFile(DataFile& file, GameProgress& progress, Vector<FriendData>& pa
   if (file.Damaged()) return false;
   LoadParty(party, file);
   if (file.Damaged()) return false;
+  // The free slots added count against the file's budget too.
   party.resize(static_cast<size_t>(PARTY_SLOT_COUNT), FreePartySlot());
   return !file.Damaged();
 }
