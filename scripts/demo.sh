@@ -9,6 +9,14 @@ set -euo pipefail
 build=$(cd "${1:?usage: scripts/demo.sh BUILD [--check]}" && pwd)
 check=0
 [ "${2:-}" = "--check" ] && check=1
+if [ $check -eq 1 ]; then
+  # A check is a test: it keeps its single-instance lock in a runtime folder
+  # of its own, so that it never meets a game being played on the machine,
+  # nor another check running at the same time.
+  runtime=$(mktemp -d)
+  trap 'rm -rf "$runtime"' EXIT
+  export XDG_RUNTIME_DIR=$runtime
+fi
 "$build/tools/samplegame/samplegame" "$build/sample"
 cd "$build/sample"
 rm -rf ../captures
