@@ -52,6 +52,13 @@ void SwapElements(void* p, int elemSize, int count) {
   }
 }
 
+// The bytes a member takes in a file and in its record; 0 for an entry without
+// elements.
+size_t MemberBytes(const MemberDesc& m) {
+  if (m.nSize <= 0 || m.nCount <= 0) return 0;
+  return static_cast<size_t>(m.nSize) * static_cast<size_t>(m.nCount);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- DataFile
@@ -108,8 +115,8 @@ bool DataFile::ReadMembers(void* record, const MemberDesc* members, int count) {
   auto* base = static_cast<char*>(record);
   for (int i = 0; i < count; ++i) {
     const MemberDesc& m = members[i];
-    if (m.nSize <= 0 || m.nCount <= 0) continue;
-    const size_t n = static_cast<size_t>(m.nSize) * static_cast<size_t>(m.nCount);
+    const size_t n = MemberBytes(m);
+    if (n == 0) continue;
     if (bytes_.size() - pos_ < n) return ReadValues(base + m.nOffset, m.nSize, m.nCount);
     std::memcpy(base + m.nOffset, bytes_.data() + pos_, n);
     pos_ += n;
@@ -180,15 +187,13 @@ void DataFile::WriteMembers(const void* record, const MemberDesc* members, int c
   if (!writing_) return;
   const auto* base = static_cast<const char*>(record);
   size_t total = 0;
-  for (int i = 0; i < count; ++i)
-    if (members[i].nSize > 0 && members[i].nCount > 0)
-      total += static_cast<size_t>(members[i].nSize) * static_cast<size_t>(members[i].nCount);
+  for (int i = 0; i < count; ++i) total += MemberBytes(members[i]);
   size_t at = bytes_.size();
   bytes_.resize(at + total);
   for (int i = 0; i < count; ++i) {
     const MemberDesc& m = members[i];
-    if (m.nSize <= 0 || m.nCount <= 0) continue;
-    const size_t n = static_cast<size_t>(m.nSize) * static_cast<size_t>(m.nCount);
+    const size_t n = MemberBytes(m);
+    if (n == 0) continue;
     std::memcpy(bytes_.data() + at, base + m.nOffset, n);
     SwapElements(bytes_.data() + at, m.nSize, m.nCount);
     at += n;
@@ -499,7 +504,7 @@ void DataObject::Save(DataFile& file) {
 void DataObject::Reset() {
   Register(DATA_VERSION);
   for (const MemberDesc& m : m_pLayout->members)
-    std::memset(Storage(m), 0, static_cast<size_t>(m.nSize) * static_cast<size_t>(m.nCount));
+    std::memset(Storage(m), 0, MemberBytes(m));
   for (int i = 0; i < m_pLayout->strings.count(); ++i) TextAt(i).clear();
 }
 
@@ -515,9 +520,7 @@ void DataObject::Copy(const DataObject& other) {
     }
     const MemberDesc& mine = m_pLayout->members[i];
     const MemberDesc& theirs = src.m_pLayout->members.at(i);
-    size_t n = static_cast<size_t>(mine.nSize) * static_cast<size_t>(mine.nCount);
-    size_t have = static_cast<size_t>(theirs.nSize) * static_cast<size_t>(theirs.nCount);
-    std::memcpy(Storage(mine), src.Storage(theirs), std::min(n, have));
+    std::memcpy(Storage(mine), src.Storage(theirs), std::min(MemberBytes(mine), MemberBytes(theirs)));
   }
   for (int i = 0; i < m_pLayout->strings.count(); ++i) {
     if (src.m_pLayout->strings.empty()) {

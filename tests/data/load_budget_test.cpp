@@ -23,6 +23,7 @@
 namespace {
 
 using build::SavedBody;
+using build::SavedList;
 
 // A unit body holding nothing: the record, nine stat blocks and two equipment
 // slots without members or texts, and every list empty (144 bytes). Loaded, it
@@ -42,15 +43,6 @@ std::string Int32(int v) { return RecordBytes().I32(v).bytes(); }
 void MaxLevelClasses() {
   for (ClassData& c : g_ClassTable) c.m_nMaxLevel = 999;
   ASSERT_TRUE(SaveTable(DataPathTable[DATAPATH_CLASS], g_ClassTable));
-}
-
-// The bytes of a list of records as the runtime writes it.
-template <class T>
-std::string SavedList(Vector<T>& list) {
-  DataFilePtr f = OpenDataMemoryWrite();
-  WriteRecordList(*f, list);
-  CloseDataFile(f);
-  return std::string(f->Bytes().begin() + 4, f->Bytes().end());
 }
 
 // A stage file of the fixture whose event list holds `events` records with
